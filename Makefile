@@ -1,0 +1,38 @@
+# The front door. `make play` runs the game, `make test` runs every test.
+JOBS ?= $(shell nproc)
+CTEST := ctest --output-on-failure -j $(JOBS)
+
+.PHONY: deps play test sanitize bench format clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build/%/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	@cmake --preset $* >/dev/null
+
+configure-%: deps
+	@cmake --preset $* >/dev/null
+
+play: configure-default
+	@cmake --build build/default --target squish
+	@build/default/app/squish play $(ARGS)
+
+test: configure-default
+	@cmake --build build/default
+	@cd build/default && $(CTEST)
+
+sanitize: configure-asan configure-tsan
+	@cmake --build build/asan
+	@cd build/asan && ASAN_OPTIONS=detect_leaks=0 $(CTEST)
+	@cmake --build build/tsan
+	@cd build/tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L tsan
+
+bench: configure-default
+	@cmake --build build/default --target benchmarks
+	@cmake --build build/default --target run-benchmarks
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,36 @@
+# Project-wide helpers: warnings, library and test targets.
+include(GoogleTest)
+
+add_library(squish_warnings INTERFACE)
+target_compile_options(squish_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+
+# squish_library(NAME SOURCES... [DEPS ...] [PRIVATE_DEPS ...])
+# One library per folder; public headers at the folder root, internals under detail/.
+# Includes are written from the repository root: #include "engine/scene/scene.h".
+function(squish_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE squish_warnings ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# squish_test(NAME SOURCES... DEPS ... [LABELS ...])
+# One GoogleTest binary per folder, registered with CTest. LABELS "tsan" puts it into the
+# ThreadSanitizer run of `make sanitize`.
+function(squish_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main squish_warnings)
+  target_compile_definitions(${name} PRIVATE SQUISH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,94 @@
+#include "engine/log/log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace sq {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<LogSink>> sinks;
+  bool console = true;
+  ConsoleSink consoleSink;
+};
+
+Registry& Sinks() {
+  static Registry registry;
+  return registry;
+}
+
+}  // namespace
+
+std::string_view LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "info";
+}
+
+void ConsoleSink::Write(const LogLine& line) {
+  std::fprintf(stderr, "[%s] %s\n", LogLevelName(line.level).data(), line.message.c_str());
+}
+
+void CaptureSink::Write(const LogLine& line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(line);
+}
+
+std::vector<LogLine> CaptureSink::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+std::vector<LogLine> CaptureSink::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(lines_, {});
+}
+
+void CaptureSink::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+void Log::Write(LogLevel level, std::string message) {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  const LogLine line{level, std::move(message)};
+  if (r.console) r.consoleSink.Write(line);
+  for (const auto& sink : r.sinks) sink->Write(line);
+}
+
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  r.sinks.push_back(std::move(sink));
+}
+
+void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  std::erase(r.sinks, sink);
+}
+
+void Log::SetConsole(bool enabled) {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  r.console = enabled;
+}
+
+ScopedLogCapture::ScopedLogCapture(bool silenceConsole)
+    : sink_(std::make_shared<CaptureSink>()), silenced_(silenceConsole) {
+  if (silenced_) Log::SetConsole(false);
+  Log::AddSink(sink_);
+}
+
+ScopedLogCapture::~ScopedLogCapture() {
+  Log::RemoveSink(sink_);
+  if (silenced_) Log::SetConsole(true);
+}
+
+}  // namespace sq

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "math/math.h"
+
+namespace sq {
+namespace {
+
+TEST(Vec3, EqualityIsBySquaredDistance) {
+  EXPECT_TRUE((Vec3{1, 2, 3} == Vec3{1, 2, 3.000009f}));   // 8.1e-11 < 1e-10
+  EXPECT_FALSE((Vec3{1, 2, 3} == Vec3{1, 2, 3.00002f}));   // 4e-10
+}
+
+TEST(Vec3, NormalizeOfTinyVectorIsZero) {
+  struct Case { Vec3 v; Vec3 expected; };
+  const Case cases[] = {
+      {{3, 0, 4}, {0.6f, 0, 0.8f}},
+      {{1e-5f, 0, 0}, {0, 0, 0}},   // exactly the threshold
+      {{0, 0, 0}, {0, 0, 0}},
+      {{2e-5f, 0, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.v.Normalized(), c.expected) << c.v;
+}
+
+TEST(Scalar, Clamp01AndLerp) {
+  EXPECT_EQ(Clamp01(-1), 0);
+  EXPECT_EQ(Clamp01(2), 1);
+  EXPECT_EQ(Lerp(2, 4, 0.5f), 3);
+  EXPECT_EQ(Lerp(2, 4, 7), 4);
+  EXPECT_EQ(Lerp(2, 4, -7), 2);
+}
+
+TEST(Quat, EulerAppliesZThenXThenY) {
+  // Rotating +x by z=90 gives +y; then x=90 takes +y to +z; then y=90 takes +z to +x.
+  const Quat q = Quat::Euler(90, 90, 90);
+  EXPECT_EQ((q * Vec3{1, 0, 0}), (Vec3{1, 0, 0}));
+  EXPECT_EQ((Quat::Euler(0, 0, 90) * Vec3{1, 0, 0}), (Vec3{0, 1, 0}));
+  EXPECT_EQ((Quat::Euler(90, 0, 0) * Vec3{0, 1, 0}), (Vec3{0, 0, 1}));
+  EXPECT_EQ((Quat::Euler(0, 90, 0) * Vec3{0, 0, 1}), (Vec3{1, 0, 0}));
+}
+
+struct EulerCase {
+  Vec3 in;
+  Vec3 readBack;
+};
+
+class EulerReadBack : public ::testing::TestWithParam<EulerCase> {};
+
+TEST_P(EulerReadBack, ReadsBackInZeroTo360) {
+  const EulerCase c = GetParam();
+  const Vec3 e = Quat::Euler(c.in).EulerAngles();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GE(e[i], 0.0f);
+    EXPECT_LT(e[i], 360.0f);
+  }
+  EXPECT_NEAR(e.x, c.readBack.x, 2e-3f) << c.in;
+  EXPECT_NEAR(e.y, c.readBack.y, 2e-3f) << c.in;
+  EXPECT_NEAR(e.z, c.readBack.z, 2e-3f) << c.in;
+  // Whatever the angles, they name the same rotation.
+  EXPECT_LT(Angle(Quat::Euler(e), Quat::Euler(c.in)), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EulerReadBack,
+    ::testing::Values(EulerCase{{0, 0, 0}, {0, 0, 0}}, EulerCase{{10, 20, 30}, {10, 20, 30}},
+                      EulerCase{{-10, 0, 0}, {350, 0, 0}}, EulerCase{{0, -45, 0}, {0, 315, 0}},
+                      EulerCase{{0, 0, -1}, {0, 0, 359}}, EulerCase{{0, 370, 0}, {0, 10, 0}},
+                      EulerCase{{0, 725, -370}, {0, 5, 350}},
+                      // x beyond 90 reads back as 180 - x with y and z turned half round
+                      EulerCase{{100, 0, 0}, {80, 180, 180}},
+                      EulerCase{{89.5f, 10, 20}, {89.5f, 10, 20}},
+                      EulerCase{{-89.5f, 10, 20}, {270.5f, 10, 20}},
+                      // at the singularity z folds into y
+                      EulerCase{{90, 30, 0}, {90, 30, 0}}, EulerCase{{90, 0, 30}, {90, 330, 0}},
+                      EulerCase{{-90, 0, 30}, {270, 30, 0}}));
+
+TEST(Quat, FromToRotation) {
+  struct Case { Vec3 from, to; };
+  const Case cases[] = {
+      {{1, 0, 0}, {0, 1, 0}}, {{0, 0, 2}, {0, 3, 3}}, {{1, 2, 3}, {-3, 1, 0.5f}},
+      {{1, 0, 0}, {-1, 0, 0}},  // opposite: any half turn
+      {{0, 1, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    const Quat q = Quat::FromToRotation(c.from, c.to);
+    EXPECT_EQ(q * c.from.Normalized(), c.to.Normalized()) << c.from << " -> " << c.to;
+  }
+  // Shortest: the axis is perpendicular to both directions.
+  const Quat q = Quat::FromToRotation({1, 0, 0}, {0, 1, 0});
+  EXPECT_NEAR(q.x, 0, 1e-6f);
+  EXPECT_NEAR(q.y, 0, 1e-6f);
+  // A direction of length 1e-5 or less gives the identity.
+  EXPECT_EQ(Quat::FromToRotation({1e-5f, 0, 0}, {0, 1, 0}), Quat::Identity());
+  EXPECT_EQ(Quat::FromToRotation({1, 0, 0}, {0, 0, 0}), Quat::Identity());
+}
+
+TEST(Quat, LookRotationPointsForward) {
+  const Vec3 dirs[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {1, 2, 3}, {0, 1, 0}};
+  for (Vec3 d : dirs) EXPECT_EQ(Quat::LookRotation(d) * Vec3::Forward(), d.Normalized()) << d;
+}
+
+TEST(Mat4, TrsInverseAndTranspose) {
+  const Mat4 m = Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), {2, 3, 4});
+  const Vec3 p{0.5f, -1, 2};
+  EXPECT_EQ(m.Inverse().MultiplyPoint(m.MultiplyPoint(p)), p);
+  EXPECT_EQ(m.MultiplyPoint(p), (Vec3{1, 2, 3} + Quat::Euler(10, 20, 30) * Vec3{1, -3, 8}));
+  EXPECT_EQ(m.MultiplyVector(p), (Quat::Euler(10, 20, 30) * Vec3{1, -3, 8}));
+  // A pure rotation's inverse is its transpose.
+  const Mat4 r = Mat4::Rotate(Quat::Euler(40, 50, 60));
+  const Mat4 a = r.Transposed() * r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) EXPECT_NEAR(a(i, j), i == j ? 1 : 0, 1e-6f);
+  EXPECT_EQ(Mat4::Zero().Inverse(), Mat4::Zero());
+}
+
+TEST(Mat4, PerspectiveLooksAlongPlusZ) {
+  const Mat4 p = Mat4::Perspective(60, 1, 0.1f, 100);
+  EXPECT_NEAR(p.MultiplyPointProjective({0, 0, 0.1f}).z, -1, 1e-5f);
+  EXPECT_NEAR(p.MultiplyPointProjective({0, 0, 100}).z, 1, 1e-5f);
+  const float edge = std::tan(30 * kDeg2Rad) * 10;
+  EXPECT_NEAR(p.MultiplyPointProjective({0, edge, 10}).y, 1, 1e-5f);
+}
+
+}  // namespace
+}  // namespace sq
