@@ -4,5 +4,6 @@
 #include "math/color.h"
 #include "math/mat4.h"
 #include "math/quat.h"
+#include "math/ray.h"
 #include "math/scalar.h"
 #include "math/vec.h"
