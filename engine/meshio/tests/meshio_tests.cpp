@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "engine/jobs/jobs.h"
+#include "engine/meshio/meshio.h"
+#include "engine/meshio/normals.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MeshFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("meshio_tests_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  fs::path dir_;
+};
+
+std::string Base64(const std::string& bytes) {
+  static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], k[v & 63]};
+  }
+  if (bytes.size() - i == 1) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += {k[v >> 18], k[(v >> 12) & 63], '=', '='};
+  } else if (bytes.size() - i == 2) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += {k[v >> 18], k[(v >> 12) & 63], k[(v >> 6) & 63], '='};
+  }
+  return out;
+}
+
+// A glTF with one triangle: positions (float vec3), uvs, 16-bit indices, under a node that
+// moves it by (0, 0, 5).
+std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
+  std::string bin;
+  const float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const float uv[6] = {0, 0, 1, 0, 0, 1};
+  const std::uint16_t idx[4] = {0, 1, static_cast<std::uint16_t>(indexValue2), 0};
+  bin.append(reinterpret_cast<const char*>(pos), sizeof pos);
+  bin.append(reinterpret_cast<const char*>(uv), sizeof uv);
+  bin.append(reinterpret_cast<const char*>(idx), sizeof idx);
+  return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
+    "nodes":[{"mesh":0,"translation":[0,0,5]}],
+    "meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2}]}],
+    "buffers":[{"byteLength":)") +
+         std::to_string(bin.size()) + R"(,"uri":"data:application/octet-stream;base64,)" +
+         Base64(bin) + R"("}],
+    "bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":36},{"buffer":0,"byteOffset":36,"byteLength":24},
+                   {"buffer":0,"byteOffset":60,"byteLength":8}],
+    "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},
+                 {"bufferView":1,"componentType":5126,"count":3,"type":"VEC2"},
+                 {"bufferView":2,"componentType":5123,"count":)" +
+         std::to_string(indexCount) + R"(,"type":"SCALAR"}]})";
+}
+
+TEST_F(MeshFiles, GltfTriangleIsMirroredIntoLeftHandedSpaceWithItsNodeTransform) {
+  const sq::MeshImport r = sq::ImportMesh(Write("tri.gltf", TriangleGltf()));
+  ASSERT_TRUE(r.Ok()) << r.error;
+  ASSERT_EQ(r.mesh.positions.size(), 3u);
+  EXPECT_EQ(r.mesh.positions[1], (sq::Vec3{-1, 0, 5}));
+  EXPECT_EQ(r.mesh.positions[2], (sq::Vec3{0, 1, 5}));
+  ASSERT_EQ(r.mesh.uvs.size(), 3u);
+  EXPECT_EQ(r.mesh.uvs[1], (sq::Vec2{1, 0}));
+  EXPECT_TRUE(r.mesh.normals.empty());
+  // Counter-clockwise (0, 1, 2) seen from +z becomes clockwise after the mirror: (0, 2, 1).
+  EXPECT_EQ(r.mesh.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+  ASSERT_EQ(r.mesh.submeshes.size(), 1u);
+  EXPECT_EQ(r.mesh.submeshes[0].indexCount, 3u);
+  EXPECT_EQ(sq::ValidateMesh(r.mesh), "");
+}
+
+TEST_F(MeshFiles, ObjCubeKeepsSeamCornersApartAndFacesTheSameWayAsTheGltf) {
+  // A unit cube with one uv per face corner: 24 corners, 8 positions.
+  std::string obj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+  const int faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
+                           {4, 8, 7, 3}, {1, 5, 8, 4}, {2, 3, 7, 6}};
+  for (const auto& f : faces)
+    obj += "f " + std::to_string(f[0]) + "/1 " + std::to_string(f[1]) + "/2 " +
+           std::to_string(f[2]) + "/3 " + std::to_string(f[3]) + "/4\n";
+  const sq::MeshImport r = sq::ImportMesh(Write("cube.OBJ", obj));
+  ASSERT_TRUE(r.Ok()) << r.error;
+  EXPECT_EQ(r.mesh.TriangleCount(), 12u);
+  std::set<std::tuple<float, float, float>> distinct;
+  for (sq::Vec3 p : r.mesh.positions) distinct.insert({p.x, p.y, p.z});
+  EXPECT_EQ(distinct.size(), 8u);
+  EXPECT_GT(r.mesh.positions.size(), 8u);
+  EXPECT_EQ(r.mesh.uvs.size(), r.mesh.positions.size());
+  // Recomputed normals point out of the cube (centre mirrored to x = -0.5).
+  sq::NormalCalculator normals(r.mesh.indices, r.mesh.VertexCount());
+  std::vector<sq::Vec3> n(r.mesh.VertexCount());
+  normals.Compute(r.mesh.positions, n);
+  for (std::size_t v = 0; v < n.size(); ++v)
+    EXPECT_GT(sq::Dot(n[v], r.mesh.positions[v] - sq::Vec3{-0.5f, 0.5f, 0.5f}), 0.0f) << v;
+}
+
+struct BadFile {
+  const char* name;
+  std::string text;
+  const char* expected;  // part of the error after the file name
+};
+
+class BadMeshFiles : public MeshFiles, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadMeshFiles, AreRefusedWithOneLineNamingTheFile) {
+  const BadFile& c = GetParam();
+  const fs::path p = c.text.empty() ? dir_ / c.name : Write(c.name, c.text);
+  const sq::MeshImport r = sq::ImportMesh(p);
+  ASSERT_FALSE(r.Ok());
+  EXPECT_EQ(r.error.rfind(p.string() + ": ", 0), 0u) << r.error;
+  EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
+  EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  EXPECT_TRUE(r.mesh.positions.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadMeshFiles,
+    ::testing::Values(
+        BadFile{"missing.obj", "", "no such file"},
+        BadFile{"mesh.fbx", "x", "unknown mesh format"},
+        BadFile{"broken.gltf", "{\"asset\": ", "not a readable glTF"},
+        BadFile{"outside.gltf", TriangleGltf(3, 7), "outside the 3 vertices"},
+        BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
+        BadFile{"past.gltf", TriangleGltf(40), "past"},
+        BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
+        BadFile{"empty.obj", "# nothing\n", "contains no triangles"}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+TEST(GeodesicSphere, HasTenFSquaredPlusTwoPlacesAndOutwardNormals) {
+  const int f = 6;
+  const sq::MeshData m = sq::MakeGeodesicSphere(f, 2.0f);
+  EXPECT_EQ(sq::ValidateMesh(m), "");
+  EXPECT_EQ(m.TriangleCount(), static_cast<std::size_t>(20 * f * f));
+  std::map<std::tuple<long, long, long>, int> places;
+  for (sq::Vec3 p : m.positions) {
+    EXPECT_NEAR(p.Magnitude(), 2.0f, 1e-5f);
+    ++places[{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f)}];
+  }
+  EXPECT_EQ(places.size(), static_cast<std::size_t>(10 * f * f + 2));
+  sq::NormalCalculator normals(m.indices, m.VertexCount());
+  std::vector<sq::Vec3> n(m.VertexCount());
+  normals.Compute(m.positions, n);
+  for (std::size_t v = 0; v < n.size(); ++v) EXPECT_GT(sq::Dot(n[v], m.positions[v]), 1.9f) << v;
+}
+
+TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices) {
+  sq::MeshData m = sq::MakeGeodesicSphere(20);
+  for (std::size_t i = 0; i < m.positions.size(); i += 7) m.positions[i] *= 1.1f;
+  std::vector<std::uint32_t> indices = m.indices;
+  indices.insert(indices.end(), {0, 1, 999999, 5});  // an out-of-range triangle and a stray index
+  const std::size_t count = m.VertexCount() + 1;    // one vertex no triangle uses
+  m.positions.push_back({3, 3, 3});
+  sq::NormalCalculator calc(indices, count);
+  std::vector<sq::Vec3> a(count), b(count, sq::Vec3{9, 9, 9});
+  sq::Jobs::SetWorkerCount(1);
+  calc.Compute(m.positions, a);
+  sq::Jobs::SetWorkerCount(8);
+  calc.Compute(m.positions, b);
+  sq::Jobs::SetWorkerCount(0);
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(sq::Vec3)), 0);
+  EXPECT_TRUE(a.back().BitEquals(sq::Vec3{}));
+}
+
+}  // namespace
