@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "engine/app/session.h"
+
+namespace sq {
+namespace {
+
+TEST(SessionScript, ParsesEveryStepKind) {
+  const auto script = ParseSessionScript(R"({
+    "scene": "scenes/sandbox.json", "size": [300, 400], "dt": 0.02,
+    "steps": [{"frames": 2}, {"seconds": 0.5}, {"down": [10, 20], "id": 1}, {"move": [11, 21]},
+              {"up": [12, 22]}, {"drag": [[0, 0], [10, 10]], "frames": 5}, {"key": "Tab"},
+              {"screenshot": "a/b.png"}, {"log": "hi"}]})",
+                                         "s.json");
+  ASSERT_TRUE(script) << script.error;
+  EXPECT_EQ(script->scene, "scenes/sandbox.json");
+  EXPECT_EQ(script->width, 300);
+  EXPECT_DOUBLE_EQ(script->dt, 0.02);
+  ASSERT_EQ(script->steps.size(), 9u);
+  const auto& down = std::get<SessionScript::Touch>(script->steps[2]);
+  EXPECT_EQ(down.kind, SessionScript::TouchKind::Down);
+  EXPECT_EQ(down.id, 1);
+  EXPECT_EQ(down.pixel, (Vec2{10, 20}));
+  EXPECT_EQ(std::get<SessionScript::Touch>(script->steps[3]).id, 0);
+  EXPECT_EQ(std::get<SessionScript::Drag>(script->steps[5]).frames, 5);
+}
+
+TEST(SessionScript, BadInputNamesFileAndPlace) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"{", "s.json: malformed JSON at line 1, column 2: syntax error"},
+      {R"({"steps": []})", "s.json: /scene: missing required key"},
+      {R"({"scene": "x", "steps": [{"frames": -1}]})",
+       "s.json: /steps/0/frames: expected an integer from 0 to 1000000"},
+      {R"({"scene": "x", "steps": [{"down": [1]}]})", "s.json: /steps/0/down: expected [x, y]"},
+      {R"({"scene": "x", "steps": [{"jump": 1}]})", "s.json: /steps/0: unknown step"},
+      {R"({"scene": "x", "steps": [{"frames": 1, "id": 2}]})",
+       "s.json: /steps/0/id: unknown key for this step"},
+      {R"({"scene": "x", "steps": [{"screenshot": "../../etc/x.png"}]})",
+       "s.json: /steps/0/screenshot: expected a relative .png file name"},
+      {R"({"scene": "x", "dt": 0, "steps": []})", "s.json: /dt: expected seconds above 0"},
+  };
+  for (const Case& c : cases) {
+    const auto r = ParseSessionScript(c.text, "s.json");
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
+    EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
+}  // namespace sq
