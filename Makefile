@@ -2,13 +2,10 @@
 JOBS ?= $(shell nproc)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: deps play test sanitize bench format clean
+.PHONY: deps play test sanitize bench format clean configure-default configure-asan configure-tsan
 
 deps:
 	@bash scripts/install-deps.sh
-
-build/%/build.ninja: CMakeLists.txt CMakePresets.json | deps
-	@cmake --preset $* >/dev/null
 
 configure-%: deps
 	@cmake --preset $* >/dev/null
@@ -24,7 +21,7 @@ test: configure-default
 sanitize: configure-asan configure-tsan
 	@cmake --build build/asan
 	@cd build/asan && ASAN_OPTIONS=detect_leaks=0 $(CTEST)
-	@cmake --build build/tsan
+	@cmake --build build/tsan --target tsan_tests
 	@cd build/tsan && TSAN_OPTIONS=halt_on_error=1 $(CTEST) -L tsan
 
 bench: configure-default

@@ -29,6 +29,9 @@ function(squish_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main squish_warnings)
   target_compile_definitions(${name} PRIVATE SQUISH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(labels unit ${ARG_LABELS})
+  if("tsan" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY SQUISH_TSAN_TESTS ${name})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
