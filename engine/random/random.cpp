@@ -14,7 +14,9 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-constexpr std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+constexpr std::uint32_t Rotl(std::uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 std::uint64_t EntropySeed() {
   std::random_device device;
@@ -25,7 +27,9 @@ std::uint64_t EntropySeed() {
 
 Random::Random() : Random(EntropySeed()) {}
 
-Random::Random(std::uint64_t seed) { Seed(seed); }
+Random::Random(std::uint64_t seed) {
+  Seed(seed);
+}
 
 void Random::Seed(std::uint64_t seed) {
   std::uint64_t state = seed;

@@ -88,11 +88,15 @@ fs::path DefaultDataDir() {
   return fs::path(HomeDir()) / ".local" / "share" / "Squish";
 }
 
-fs::path StoredSettingsFile(const fs::path& dataDir) { return dataDir / "settings.sqlite3"; }
+fs::path StoredSettingsFile(const fs::path& dataDir) {
+  return dataDir / "settings.sqlite3";
+}
 
 SqliteStoredSettings::SqliteStoredSettings(fs::path file) : file_(std::move(file)) {}
 
-SqliteStoredSettings::~SqliteStoredSettings() { CloseDb(); }
+SqliteStoredSettings::~SqliteStoredSettings() {
+  CloseDb();
+}
 
 std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path& file) {
   std::unique_ptr<SqliteStoredSettings> s(new SqliteStoredSettings(file));
@@ -100,9 +104,10 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (ec) {
-      Log::Error("Couldn't create the folder {0} for stored settings ({1}); settings are kept in "
-                 "memory for this run",
-                 file.parent_path().string(), ec.message());
+      Log::Error(
+          "Couldn't create the folder {0} for stored settings ({1}); settings are kept in "
+          "memory for this run",
+          file.parent_path().string(), ec.message());
       return s;
     }
   }
@@ -112,17 +117,19 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
   s->CloseDb();
   s->values_ = {};
   if (!Exists(file)) {
-    Log::Error("Couldn't create stored settings {0} ({1}); settings are kept in memory for this run",
-               file.string(), error);
+    Log::Error(
+        "Couldn't create stored settings {0} ({1}); settings are kept in memory for this run",
+        file.string(), error);
     return s;
   }
 
   std::string moveError;
   s->movedAsideTo_ = MoveAside(file, moveError);
   if (!s->movedAsideTo_) {
-    Log::Error("Stored settings {0} are unreadable ({1}) and couldn't be moved aside ({2}); "
-               "settings are kept in memory for this run",
-               file.string(), error, moveError);
+    Log::Error(
+        "Stored settings {0} are unreadable ({1}) and couldn't be moved aside ({2}); "
+        "settings are kept in memory for this run",
+        file.string(), error, moveError);
     return s;
   }
   Log::Error("Stored settings {0} were unreadable ({1}); moved them to {2} and started afresh",
@@ -130,15 +137,16 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
   if (!s->TryOpen(error)) {
     s->CloseDb();
     s->values_ = {};
-    Log::Error("Couldn't create stored settings {0} ({1}); settings are kept in memory for this run",
-               file.string(), error);
+    Log::Error(
+        "Couldn't create stored settings {0} ({1}); settings are kept in memory for this run",
+        file.string(), error);
   }
   return s;
 }
 
 bool SqliteStoredSettings::TryOpen(std::string& error) {
-  const int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     error = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     return false;
@@ -181,8 +189,8 @@ bool SqliteStoredSettings::TryOpen(std::string& error) {
                          "INSERT INTO settings (key, value) VALUES (?1, ?2) "
                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1,
-                         SQLITE_PREPARE_PERSISTENT, &remove_, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                         &remove_, nullptr) != SQLITE_OK) {
     return fail("preparing the statements");
   }
 
@@ -232,9 +240,13 @@ void SqliteStoredSettings::SetInt(std::string_view key, std::int32_t value) {
   }
 }
 
-std::int32_t SqliteStoredSettings::GetInt(std::string_view key) const { return values_.GetInt(key); }
+std::int32_t SqliteStoredSettings::GetInt(std::string_view key) const {
+  return values_.GetInt(key);
+}
 
-bool SqliteStoredSettings::HasKey(std::string_view key) const { return values_.HasKey(key); }
+bool SqliteStoredSettings::HasKey(std::string_view key) const {
+  return values_.HasKey(key);
+}
 
 void SqliteStoredSettings::DeleteKey(std::string_view key) {
   values_.DeleteKey(key);

@@ -4,8 +4,10 @@ namespace sq {
 
 void MemoryStoredSettings::SetInt(std::string_view key, std::int32_t value) {
   const auto it = values_.find(key);
-  if (it != values_.end()) it->second = value;
-  else values_.emplace(std::string(key), value);
+  if (it != values_.end())
+    it->second = value;
+  else
+    values_.emplace(std::string(key), value);
 }
 
 std::int32_t MemoryStoredSettings::GetInt(std::string_view key) const {

@@ -159,7 +159,9 @@ void Container::CreateNonLazy() {
     if (!b->created && !b->creating) Produce(*b, std::nullopt);
 }
 
-void Container::InstallSignalBus() { Bind<SignalBus>().AsSingle(); }
+void Container::InstallSignalBus() {
+  Bind<SignalBus>().AsSingle();
+}
 
 SignalBus* Container::Bus(const char* action) {
   auto* bus = TryResolve<SignalBus>();

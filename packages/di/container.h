@@ -95,7 +95,9 @@ struct Param<U*> {
 };
 
 template <typename T>
-concept HasInjectList = requires { typename T::Inject; };
+concept HasInjectList = requires {
+  typename T::Inject;
+};
 
 template <typename T, typename List>
 struct ConstructibleFromList : std::false_type {};
@@ -104,9 +106,12 @@ struct ConstructibleFromList<T, Args<P...>> : std::is_constructible<T, P...> {};
 
 template <typename T>
 constexpr bool CanConstruct() {
-  if constexpr (std::is_abstract_v<T> || std::is_base_of_v<Component, T>) return false;
-  else if constexpr (HasInjectList<T>) return ConstructibleFromList<T, typename T::Inject>::value;
-  else return std::is_default_constructible_v<T>;
+  if constexpr (std::is_abstract_v<T> || std::is_base_of_v<Component, T>)
+    return false;
+  else if constexpr (HasInjectList<T>)
+    return ConstructibleFromList<T, typename T::Inject>::value;
+  else
+    return std::is_default_constructible_v<T>;
 }
 
 struct Binding {
@@ -271,9 +276,9 @@ class Container {
     if constexpr (std::is_same_v<Target, Container>) {
       return this;
     } else {
-      return static_cast<Target*>(ResolveRaw(
-          typeid(Target), consumer, detail::Param<P>::kRequired ? Need::Required : Need::Nullable,
-          ok));
+      return static_cast<Target*>(
+          ResolveRaw(typeid(Target), consumer,
+                     detail::Param<P>::kRequired ? Need::Required : Need::Nullable, ok));
     }
   }
 
@@ -296,8 +301,10 @@ class Container {
                   "the container can't construct this type: give it a nested "
                   "`using Inject = sq::di::Args<...>` matching a constructor, or a default "
                   "constructor (components come from templates or new objects instead)");
-    if constexpr (detail::HasInjectList<Impl>) return MakeWith<Impl>(typename Impl::Inject{});
-    else return std::make_unique<Impl>();
+    if constexpr (detail::HasInjectList<Impl>)
+      return MakeWith<Impl>(typename Impl::Inject{});
+    else
+      return std::make_unique<Impl>();
   }
 
   Scene* scene_;

@@ -116,9 +116,13 @@ void Tween::Complete() {
   if (state_ && !state_->Done()) state_->AdvanceTo(state_->Duration());
 }
 
-bool Tween::IsActive() const { return state_ && !state_->Done() && state_->Alive(); }
+bool Tween::IsActive() const {
+  return state_ && !state_->Done() && state_->Alive();
+}
 
-bool Tween::IsComplete() const { return state_ && state_->finished; }
+bool Tween::IsComplete() const {
+  return state_ && state_->finished;
+}
 
 void Sequence::Add(float start, Tween& tween) {
   if (!seq_ || !tween.state_ || tween.state_ == state_) return;

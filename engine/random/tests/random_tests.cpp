@@ -62,14 +62,14 @@ TEST_P(RandomIntRange, StaysInsideAndReachesBothEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RandomIntRange,
-    ::testing::Values(IntRangeCase{0, 1, 0, 0},    // one element: always the min
-                      IntRangeCase{0, 4, 0, 3},    // the max is excluded
-                      IntRangeCase{-3, 3, -3, 2},  // negative ranges
-                      IntRangeCase{5, 5, 5, 5},    // empty range gives the min
-                      IntRangeCase{5, 3, 5, 5},    // reversed range gives the min
-                      IntRangeCase{INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, RandomIntRange,
+                         ::testing::Values(IntRangeCase{0, 1, 0, 0},  // one element: always the min
+                                           IntRangeCase{0, 4, 0, 3},  // the max is excluded
+                                           IntRangeCase{-3, 3, -3, 2},  // negative ranges
+                                           IntRangeCase{5, 5, 5, 5},    // empty range gives the min
+                                           IntRangeCase{5, 3, 5,
+                                                        5},  // reversed range gives the min
+                                           IntRangeCase{INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1}));
 
 TEST(Random, IntRangeIsUnbiased) {
   // Chi-square over six values; 99.9% critical value for 5 degrees of freedom is 20.5.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/log/log.h"
 #include "engine/storage/sqlite_stored_settings.h"
@@ -192,33 +192,35 @@ TEST_P(SqliteBadFile, IsMovedAsideKeptAndReplacedByAFreshStore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqliteBadFile,
-    ::testing::Values(
-        BadFileCase{"NotADatabase",
-                    [](const fs::path& f) { WriteFile(f, std::string(4096, '\x5a')); }},
-        BadFileCase{"TruncatedHeader",
-                    [](const fs::path& f) {
-                      fs::resize_file(f, 40);  // cuts into the 100-byte database header
-                    }},
-        BadFileCase{"DamagedPages",
-                    [](const fs::path& f) {
-                      std::string b = ReadFile(f);
-                      for (std::size_t i = 100; i < b.size(); ++i) b[i] = '\x7f';
-                      WriteFile(f, b);
-                    }},
-        BadFileCase{"TableOfAnotherShape",
-                    [](const fs::path& f) {
-                      fs::remove(f);
-                      sqlite3* db = nullptr;
-                      sqlite3_open(f.c_str(), &db);
-                      sqlite3_exec(db, "CREATE TABLE settings (name TEXT)", nullptr, nullptr,
-                                   nullptr);
-                      sqlite3_close(db);
-                    }},
-        BadFileCase{"DirectoryInItsPlace",
-                    [](const fs::path& f) {
-                      fs::remove(f);
-                      fs::create_directories(f / "inside");
-                    }}),
+    ::testing::Values(BadFileCase{"NotADatabase",
+                                  [](const fs::path& f) {
+                                    WriteFile(f, std::string(4096, '\x5a'));
+                                  }},
+                      BadFileCase{"TruncatedHeader",
+                                  [](const fs::path& f) {
+                                    fs::resize_file(f,
+                                                    40);  // cuts into the 100-byte database header
+                                  }},
+                      BadFileCase{"DamagedPages",
+                                  [](const fs::path& f) {
+                                    std::string b = ReadFile(f);
+                                    for (std::size_t i = 100; i < b.size(); ++i) b[i] = '\x7f';
+                                    WriteFile(f, b);
+                                  }},
+                      BadFileCase{"TableOfAnotherShape",
+                                  [](const fs::path& f) {
+                                    fs::remove(f);
+                                    sqlite3* db = nullptr;
+                                    sqlite3_open(f.c_str(), &db);
+                                    sqlite3_exec(db, "CREATE TABLE settings (name TEXT)", nullptr,
+                                                 nullptr, nullptr);
+                                    sqlite3_close(db);
+                                  }},
+                      BadFileCase{"DirectoryInItsPlace",
+                                  [](const fs::path& f) {
+                                    fs::remove(f);
+                                    fs::create_directories(f / "inside");
+                                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SqliteStore, ASecondBadFileDoesNotOverwriteTheFirstOneMovedAside) {
@@ -278,12 +280,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

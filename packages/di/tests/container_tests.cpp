@@ -138,8 +138,8 @@ class RootInstaller final : public Installer {
 TEST_F(ContainerFixture, SubInstallersGetTheirParameterAndEagerObjectsWaitForTheEnd) {
   std::vector<std::string> trace;
   c.Install<RootInstaller>(journal, settings, trace);
-  EXPECT_EQ(trace, (std::vector<std::string>{"sub with 7", "still installing",
-                                             "after sub, pacers 0"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"sub with 7", "still installing", "after sub, pacers 0"}));
   EXPECT_EQ(Count("Pacer+"), 1);
   EXPECT_EQ(&c.Resolve<FlowManager>()->pacer.settings, &settings);
 }
@@ -170,8 +170,9 @@ TEST_F(ContainerFixture, AMissingBindingRefusesTheConsumerAndItsConsumersWithout
   EXPECT_EQ(Count("Pacer+"), 0);
   const auto lines = log.Lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0].message, "No binding of sq::di::(anonymous namespace)::Settings (needed by "
-                              "sq::di::(anonymous namespace)::Pacer)");
+  EXPECT_EQ(lines[0].message,
+            "No binding of sq::di::(anonymous namespace)::Settings (needed by "
+            "sq::di::(anonymous namespace)::Pacer)");
   for (const auto& l : lines) EXPECT_EQ(l.level, LogLevel::Error);
   // Adding the binding later lets the object be made on the next request.
   c.Bind<Settings>().FromInstance(settings);
@@ -354,7 +355,9 @@ class Plain : public Component {};
 // Builds more of the tree through the container while it is being injected.
 class Gallery : public Component, public Injectable<Gallery> {
  public:
-  void Construct(Container& c, Template& tile) { tiles.push_back(c.InstantiateTemplate(tile, &Object())); }
+  void Construct(Container& c, Template& tile) {
+    tiles.push_back(c.InstantiateTemplate(tile, &Object()));
+  }
   std::vector<SceneObject*> tiles;
 };
 

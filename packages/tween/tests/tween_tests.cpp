@@ -43,15 +43,16 @@ INSTANTIATE_TEST_SUITE_P(
     Curves, EaseCurve,
     ::testing::Values(EaseCase{Ease::Linear, 0.5f, true}, EaseCase{Ease::InQuad, 0.25f, true},
                       EaseCase{Ease::OutQuad, 0.75f, true}, EaseCase{Ease::InOutQuad, 0.5f, true},
-                      EaseCase{Ease::InCubic, 0.125f, true},
-                      EaseCase{Ease::OutCubic, 0.875f, true},
+                      EaseCase{Ease::InCubic, 0.125f, true}, EaseCase{Ease::OutCubic, 0.875f, true},
                       EaseCase{Ease::InOutCubic, 0.5f, true},
                       EaseCase{Ease::InSine, 0.29289f, true},
                       EaseCase{Ease::OutSine, 0.70711f, true},
                       EaseCase{Ease::InOutSine, 0.5f, true},
                       EaseCase{Ease::OutBack, 1.08770f, false}));
 
-TEST(Ease, TheDefaultIsAnEaseOut) { EXPECT_EQ(kDefaultEase, Ease::OutQuad); }
+TEST(Ease, TheDefaultIsAnEaseOut) {
+  EXPECT_EQ(kDefaultEase, Ease::OutQuad);
+}
 
 // ---- Tweens in a world ---------------------------------------------------------------------
 
@@ -254,7 +255,7 @@ TEST_F(ManualRunner, ADelayedTweenReadsItsStartWhenTheDelayEnds) {
   Value(10, 1.0f, "t").SetDelay(0.5f);
   Advance(0.25f);
   EXPECT_EQ(value, 0.0f);
-  value = 5;  // moved while the tween waits
+  value = 5;      // moved while the tween waits
   Advance(0.5f);  // 0.25 s into the tween
   EXPECT_NEAR(value, 5 + 5 * 0.25f, 1e-5f);
 }
