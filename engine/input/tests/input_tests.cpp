@@ -33,6 +33,8 @@ struct PhaseCase {
   std::vector<Frame> frames;
 };
 
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
+
 class Phases : public ::testing::TestWithParam<PhaseCase> {};
 
 TEST_P(Phases, OverFrames) {
