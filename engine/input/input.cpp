@@ -11,26 +11,91 @@ namespace sq {
 
 namespace {
 
-constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kKeyNames = {
-    "Unknown", "A",     "B",        "C",         "D",       "E",       "F",        "G",
-    "H",       "I",     "J",        "K",         "L",       "M",       "N",        "O",
-    "P",       "Q",     "R",        "S",         "T",       "U",       "V",        "W",
-    "X",       "Y",     "Z",        "Num0",      "Num1",    "Num2",    "Num3",     "Num4",
-    "Num5",    "Num6",  "Num7",     "Num8",      "Num9",    "Space",   "Return",   "Escape",
-    "Backspace", "Tab", "Delete",   "Home",      "End",     "Left",    "Right",    "Up",
-    "Down",    "LeftShift", "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt",
-    "F1",      "F2",    "F3",       "F4",        "F5",      "F6",      "F7",       "F8",
-    "F9",      "F10",   "F11",      "F12",       "Minus",   "Period",  "Comma"};
+constexpr std::array<const char*, static_cast<std::size_t>(Key::Count)> kKeyNames = {"Unknown",
+                                                                                     "A",
+                                                                                     "B",
+                                                                                     "C",
+                                                                                     "D",
+                                                                                     "E",
+                                                                                     "F",
+                                                                                     "G",
+                                                                                     "H",
+                                                                                     "I",
+                                                                                     "J",
+                                                                                     "K",
+                                                                                     "L",
+                                                                                     "M",
+                                                                                     "N",
+                                                                                     "O",
+                                                                                     "P",
+                                                                                     "Q",
+                                                                                     "R",
+                                                                                     "S",
+                                                                                     "T",
+                                                                                     "U",
+                                                                                     "V",
+                                                                                     "W",
+                                                                                     "X",
+                                                                                     "Y",
+                                                                                     "Z",
+                                                                                     "Num0",
+                                                                                     "Num1",
+                                                                                     "Num2",
+                                                                                     "Num3",
+                                                                                     "Num4",
+                                                                                     "Num5",
+                                                                                     "Num6",
+                                                                                     "Num7",
+                                                                                     "Num8",
+                                                                                     "Num9",
+                                                                                     "Space",
+                                                                                     "Return",
+                                                                                     "Escape",
+                                                                                     "Backspace",
+                                                                                     "Tab",
+                                                                                     "Delete",
+                                                                                     "Home",
+                                                                                     "End",
+                                                                                     "Left",
+                                                                                     "Right",
+                                                                                     "Up",
+                                                                                     "Down",
+                                                                                     "LeftShift",
+                                                                                     "RightShift",
+                                                                                     "LeftControl",
+                                                                                     "RightControl",
+                                                                                     "LeftAlt",
+                                                                                     "RightAlt",
+                                                                                     "F1",
+                                                                                     "F2",
+                                                                                     "F3",
+                                                                                     "F4",
+                                                                                     "F5",
+                                                                                     "F6",
+                                                                                     "F7",
+                                                                                     "F8",
+                                                                                     "F9",
+                                                                                     "F10",
+                                                                                     "F11",
+                                                                                     "F12",
+                                                                                     "Minus",
+                                                                                     "Period",
+                                                                                     "Comma"};
 
 }  // namespace
 
 const char* TouchPhaseName(TouchPhase phase) {
   switch (phase) {
-    case TouchPhase::Began: return "began";
-    case TouchPhase::Moved: return "moved";
-    case TouchPhase::Stationary: return "stationary";
-    case TouchPhase::Ended: return "ended";
-    case TouchPhase::Cancelled: return "cancelled";
+    case TouchPhase::Began:
+      return "began";
+    case TouchPhase::Moved:
+      return "moved";
+    case TouchPhase::Stationary:
+      return "stationary";
+    case TouchPhase::Ended:
+      return "ended";
+    case TouchPhase::Cancelled:
+      return "cancelled";
   }
   return "?";
 }
@@ -48,7 +113,9 @@ Key KeyFromName(std::string_view name) {
 
 Input::Input() = default;
 
-Input::~Input() { Uninstall(); }
+Input::~Input() {
+  Uninstall();
+}
 
 void Input::Install(World& world) {
   Uninstall();
@@ -215,7 +282,9 @@ void Input::KeyPress(Key key) {
   KeyUp(key);
 }
 
-void Input::TypeText(const std::string& utf8) { pendingText_ += utf8; }
+void Input::TypeText(const std::string& utf8) {
+  pendingText_ += utf8;
+}
 
 void Input::CancelAll() {
   for (Finger& f : fingers_)

@@ -12,32 +12,54 @@ Key KeyFromSdl(int code) {
   if (code >= SDLK_F1 && code <= SDLK_F12)
     return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
   switch (code) {
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_SPACE:
+      return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_KP_ENTER:
+      return Key::Return;
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;  // the phone's back button
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftControl;
-    case SDLK_RCTRL: return Key::RightControl;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // the phone's back button
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_DELETE:
+      return Key::Delete;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LSHIFT:
+      return Key::LeftShift;
+    case SDLK_RSHIFT:
+      return Key::RightShift;
+    case SDLK_LCTRL:
+      return Key::LeftControl;
+    case SDLK_RCTRL:
+      return Key::RightControl;
+    case SDLK_LALT:
+      return Key::LeftAlt;
+    case SDLK_RALT:
+      return Key::RightAlt;
     case SDLK_MINUS:
-    case SDLK_KP_MINUS: return Key::Minus;
+    case SDLK_KP_MINUS:
+      return Key::Minus;
     case SDLK_PERIOD:
-    case SDLK_KP_PERIOD: return Key::Period;
-    case SDLK_COMMA: return Key::Comma;
-    default: return Key::Unknown;
+    case SDLK_KP_PERIOD:
+      return Key::Period;
+    case SDLK_COMMA:
+      return Key::Comma;
+    default:
+      return Key::Unknown;
   }
 }
 
@@ -45,7 +67,9 @@ SdlEventPump::SdlEventPump(Input& input, SDL_Window* window) : input_(input), wi
   UpdateScreenSize();
 }
 
-SdlEventPump::~SdlEventPump() { Detach(); }
+SdlEventPump::~SdlEventPump() {
+  Detach();
+}
 
 void SdlEventPump::Attach() {
   input_.SetEventSource([this] { Pump(); });
@@ -114,23 +138,37 @@ void SdlEventPump::Handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
       if (!e.key.repeat) input_.KeyDown(KeyFromSdl(e.key.keysym.sym));
       break;
-    case SDL_KEYUP: input_.KeyUp(KeyFromSdl(e.key.keysym.sym)); break;
-    case SDL_TEXTINPUT: input_.TypeText(e.text.text); break;
+    case SDL_KEYUP:
+      input_.KeyUp(KeyFromSdl(e.key.keysym.sym));
+      break;
+    case SDL_TEXTINPUT:
+      input_.TypeText(e.text.text);
+      break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
-          if (window_) UpdateScreenSize();
-          else input_.SetScreenSize(e.window.data1, e.window.data2);
+          if (window_)
+            UpdateScreenSize();
+          else
+            input_.SetScreenSize(e.window.data1, e.window.data2);
           break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: input_.CancelAll(); break;
-        case SDL_WINDOWEVENT_CLOSE: input_.RequestQuit(); break;
-        default: break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          input_.CancelAll();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          input_.RequestQuit();
+          break;
+        default:
+          break;
       }
       break;
     case SDL_QUIT:
-    case SDL_APP_TERMINATING: input_.RequestQuit(); break;
-    default: break;
+    case SDL_APP_TERMINATING:
+      input_.RequestQuit();
+      break;
+    default:
+      break;
   }
   onEvent.Raise(e);
 }

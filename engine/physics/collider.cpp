@@ -5,7 +5,9 @@
 
 namespace sq {
 
-SceneObject& RaycastHit::Object() const { return collider->Object(); }
+SceneObject& RaycastHit::Object() const {
+  return collider->Object();
+}
 
 std::optional<RaycastHit> Collider::Raycast(const Ray& ray, float maxDistance) {
   if (!(maxDistance >= 0) || !(ray.direction.SqrMagnitude() > 0)) return std::nullopt;
@@ -26,8 +28,7 @@ std::optional<RaycastHit> Collider::Raycast(const Ray& ray, float maxDistance) {
                     .triangleIndex = local->triangleIndex};
 }
 
-std::optional<Collider::LocalHit> SphereCollider::IntersectLocal(Vec3 o, Vec3 d,
-                                                                 float maxT) const {
+std::optional<Collider::LocalHit> SphereCollider::IntersectLocal(Vec3 o, Vec3 d, float maxT) const {
   const float r = std::fabs(radius_);
   const Vec3 oc = o - center_;
   const float c = oc.SqrMagnitude() - r * r;
@@ -121,8 +122,9 @@ std::vector<RaycastHit> Physics::RaycastAll(const Scene& scene, const Ray& ray, 
   for (Collider* c : scene.FindComponents<Collider>())
     if (Casts(*c, layerMask))
       if (auto hit = c->Raycast(ray, maxDistance)) hits.push_back(*hit);
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
   return hits;
 }
 

@@ -38,11 +38,11 @@ inline constexpr std::uint32_t kAllLayers = ~0u;
 inline constexpr std::uint32_t kDefaultRaycastLayers = ~LayerBit(kIgnoreRaycastLayer);
 
 struct RaycastHit {
-  Vec3 point;                 // world point where the ray meets the collider
-  Vec3 normal;                // unit world normal of the surface there
-  float distance = 0;         // from the ray's origin, world units
+  Vec3 point;          // world point where the ray meets the collider
+  Vec3 normal;         // unit world normal of the surface there
+  float distance = 0;  // from the ray's origin, world units
   Collider* collider = nullptr;
-  int triangleIndex = -1;     // mesh colliders: the triangle's number in the mesh, else -1
+  int triangleIndex = -1;  // mesh colliders: the triangle's number in the mesh, else -1
 
   SceneObject& Object() const;
 };
@@ -54,11 +54,10 @@ class Collider : public Component {
   // distance along the world ray. t in [0, maxT].
   struct LocalHit {
     float t = 0;
-    Vec3 normal;            // local-space normal (any length); the caller transforms it
+    Vec3 normal;  // local-space normal (any length); the caller transforms it
     int triangleIndex = -1;
   };
-  virtual std::optional<LocalHit> IntersectLocal(Vec3 origin, Vec3 direction,
-                                                 float maxT) const = 0;
+  virtual std::optional<LocalHit> IntersectLocal(Vec3 origin, Vec3 direction, float maxT) const = 0;
 
   // This collider alone, in world space; ignores its enabled flag, layer and activation.
   std::optional<RaycastHit> Raycast(const Ray& ray,

@@ -11,11 +11,15 @@ namespace {
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 constexpr int kBins = 16;
-constexpr std::uint32_t kMaxLeaf = 8;   // a leaf never holds more, unless they cannot be split
-constexpr int kMaxDepth = 48;           // keeps the traversal stack below 64 entries
+constexpr std::uint32_t kMaxLeaf = 8;  // a leaf never holds more, unless they cannot be split
+constexpr int kMaxDepth = 48;          // keeps the traversal stack below 64 entries
 
-Vec3 Min(Vec3 a, Vec3 b) { return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)}; }
-Vec3 Max(Vec3 a, Vec3 b) { return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)}; }
+Vec3 Min(Vec3 a, Vec3 b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+Vec3 Max(Vec3 a, Vec3 b) {
+  return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
 
 // Widens a box by a hair so that rounding in the box test never drops a triangle on its face.
 Aabb Padded(Aabb b) {

@@ -36,8 +36,8 @@ struct TriangleHit {
   float u = 0, v = 0;
   std::uint32_t triangle = 0;  // index into the mesh's triangle list
 };
-std::optional<TriangleHit> IntersectRayTriangle(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b,
-                                                Vec3 c, float maxT);
+std::optional<TriangleHit> IntersectRayTriangle(Vec3 origin, Vec3 direction, Vec3 a, Vec3 b, Vec3 c,
+                                                float maxT);
 
 class TriangleBvh {
  public:
@@ -72,7 +72,7 @@ class TriangleBvh {
   Aabb TriBox(const Tri& t) const;
 
   std::vector<Vec3> positions_;
-  std::vector<Tri> triangles_;     // in leaf order
+  std::vector<Tri> triangles_;           // in leaf order
   std::vector<std::uint32_t> byNumber_;  // triangle number -> index in triangles_ (or ~0)
   std::vector<Node> nodes_;
 };

@@ -33,7 +33,9 @@ struct PhaseCase {
   std::vector<Frame> frames;
 };
 
-void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PhaseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Phases : public ::testing::TestWithParam<PhaseCase> {};
 
@@ -54,15 +56,27 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Phases,
     ::testing::Values(
         PhaseCase{"press_hold_move_lift",
-                  {{[](Input& i) { i.TouchDown(0, {10, 20}); }, "0:began@10,20"},
+                  {{[](Input& i) {
+                      i.TouchDown(0, {10, 20});
+                    },
+                    "0:began@10,20"},
                    {kNothing, "0:stationary@10,20"},
-                   {[](Input& i) { i.TouchMove(0, {15, 20}); }, "0:moved@15,20"},
+                   {[](Input& i) {
+                      i.TouchMove(0, {15, 20});
+                    },
+                    "0:moved@15,20"},
                    {kNothing, "0:stationary@15,20"},
-                   {[](Input& i) { i.TouchUp(0, {15, 20}); }, "0:ended@15,20"},
+                   {[](Input& i) {
+                      i.TouchUp(0, {15, 20});
+                    },
+                    "0:ended@15,20"},
                    {kNothing, ""}}},
         // Several moves between two frames are one Moved at the last position.
         PhaseCase{"moves_coalesce",
-                  {{[](Input& i) { i.TouchDown(1, {0, 0}); }, "1:began@0,0"},
+                  {{[](Input& i) {
+                      i.TouchDown(1, {0, 0});
+                    },
+                    "1:began@0,0"},
                    {[](Input& i) {
                       i.TouchMove(1, {1, 1});
                       i.TouchMove(1, {2, 2});
@@ -71,8 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "1:moved@3,4"}}},
         // A move back to the same point is no movement.
         PhaseCase{"move_to_same_point_is_stationary",
-                  {{[](Input& i) { i.TouchDown(0, {5, 5}); }, "0:began@5,5"},
-                   {[](Input& i) { i.TouchMove(0, {5, 5}); }, "0:stationary@5,5"}}},
+                  {{[](Input& i) {
+                      i.TouchDown(0, {5, 5});
+                    },
+                    "0:began@5,5"},
+                   {[](Input& i) {
+                      i.TouchMove(0, {5, 5});
+                    },
+                    "0:stationary@5,5"}}},
         // A tap between two frames is still seen whole, one phase a frame.
         PhaseCase{"tap_within_one_frame",
                   {{[](Input& i) {
@@ -95,7 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {kNothing, ""}}},
         // The same id coming down again right after a lift: ended first, then a new Began.
         PhaseCase{"lift_and_press_again",
-                  {{[](Input& i) { i.TouchDown(0, {1, 1}); }, "0:began@1,1"},
+                  {{[](Input& i) {
+                      i.TouchDown(0, {1, 1});
+                    },
+                    "0:began@1,1"},
                    {[](Input& i) {
                       i.TouchUp(0, {1, 1});
                       i.TouchDown(0, {9, 9});
@@ -104,18 +127,27 @@ INSTANTIATE_TEST_SUITE_P(
                    {kNothing, "0:began@9,9"},
                    {kNothing, "0:stationary@9,9"}}},
         PhaseCase{"cancel",
-                  {{[](Input& i) { i.TouchDown(2, {1, 1}); }, "2:began@1,1"},
+                  {{[](Input& i) {
+                      i.TouchDown(2, {1, 1});
+                    },
+                    "2:began@1,1"},
                    {[](Input& i) { i.TouchCancel(2); }, "2:cancelled@1,1"},
                    {kNothing, ""}}},
         // Touches are listed in the order they came down, whatever their ids.
         PhaseCase{"two_fingers_in_press_order",
-                  {{[](Input& i) { i.TouchDown(2, {1, 1}); }, "2:began@1,1"},
+                  {{[](Input& i) {
+                      i.TouchDown(2, {1, 1});
+                    },
+                    "2:began@1,1"},
                    {[](Input& i) {
                       i.TouchDown(0, {5, 5});
                       i.TouchMove(2, {2, 2});
                     },
                     "2:moved@2,2 0:began@5,5"},
-                   {[](Input& i) { i.TouchUp(2, {2, 2}); }, "2:ended@2,2 0:stationary@5,5"},
+                   {[](Input& i) {
+                      i.TouchUp(2, {2, 2});
+                    },
+                    "2:ended@2,2 0:stationary@5,5"},
                    {kNothing, "0:stationary@5,5"}}},
         // Moves and lifts of an id that is not down change nothing.
         PhaseCase{"stray_events_ignored",
@@ -127,16 +159,37 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}}},
         // A second press of a held id moves it.
         PhaseCase{"press_of_held_id_moves_it",
-                  {{[](Input& i) { i.TouchDown(0, {1, 1}); }, "0:began@1,1"},
-                   {[](Input& i) { i.TouchDown(0, {7, 7}); }, "0:moved@7,7"}}},
+                  {{[](Input& i) {
+                      i.TouchDown(0, {1, 1});
+                    },
+                    "0:began@1,1"},
+                   {[](Input& i) {
+                      i.TouchDown(0, {7, 7});
+                    },
+                    "0:moved@7,7"}}},
         // The mouse as finger 3: press, drag, hold, release.
         PhaseCase{"mouse_as_finger_3",
-                  {{[](Input& i) { i.MouseMove({4, 4}); }, ""},  // hovering is no touch
-                   {[](Input& i) { i.MouseDown({5, 6}); }, "3m:began@5,6"},
-                   {[](Input& i) { i.MouseMove({8, 6}); }, "3m:moved@8,6"},
+                  {{[](Input& i) {
+                      i.MouseMove({4, 4});
+                    },
+                    ""},  // hovering is no touch
+                   {[](Input& i) {
+                      i.MouseDown({5, 6});
+                    },
+                    "3m:began@5,6"},
+                   {[](Input& i) {
+                      i.MouseMove({8, 6});
+                    },
+                    "3m:moved@8,6"},
                    {kNothing, "3m:stationary@8,6"},
-                   {[](Input& i) { i.MouseUp({8, 6}); }, "3m:ended@8,6"},
-                   {[](Input& i) { i.MouseMove({9, 9}); }, ""}}},
+                   {[](Input& i) {
+                      i.MouseUp({8, 6});
+                    },
+                    "3m:ended@8,6"},
+                   {[](Input& i) {
+                      i.MouseMove({9, 9});
+                    },
+                    ""}}},
         // Platform fingers get the lowest free ids and skip the mouse's id 3.
         PhaseCase{"platform_ids_skip_mouse",
                   {{[](Input& i) {
@@ -158,7 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "1:began@6,6"}}},
         // A mouse press while a screen touch holds id 3 is ignored until it is released.
         PhaseCase{"mouse_press_while_touch_holds_3",
-                  {{[](Input& i) { i.TouchDown(3, {1, 1}); }, "3:began@1,1"},
+                  {{[](Input& i) {
+                      i.TouchDown(3, {1, 1});
+                    },
+                    "3:began@1,1"},
                    {[](Input& i) {
                       i.MouseDown({5, 5});
                       i.MouseMove({6, 6});
@@ -169,8 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
                       i.MouseMove({7, 7});  // still the ignored press
                     },
                     "3:ended@1,1"},
-                   {[](Input& i) { i.MouseUp({7, 7}); }, ""},
-                   {[](Input& i) { i.MouseDown({8, 8}); }, "3m:began@8,8"}}},
+                   {[](Input& i) {
+                      i.MouseUp({7, 7});
+                    },
+                    ""},
+                   {[](Input& i) {
+                      i.MouseDown({8, 8});
+                    },
+                    "3m:began@8,8"}}},
         // Losing focus cancels the held touches.
         PhaseCase{"cancel_all",
                   {{[](Input& i) {
@@ -179,7 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "0:began@1,1 3m:began@2,2"},
                    {[](Input& i) { i.CancelAll(); }, "0:cancelled@1,1 3m:cancelled@2,2"},
-                   {[](Input& i) { i.MouseUp({2, 2}); }, ""}}}),
+                   {[](Input& i) {
+                      i.MouseUp({2, 2});
+                    },
+                    ""}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InputTouch, DeltaAndStartPosition) {

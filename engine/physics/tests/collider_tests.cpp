@@ -16,8 +16,8 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const float kR2 = std::sqrt(0.5f);
 
 // A unit quad in the local x-y plane at z = 0, facing -z.
-const std::vector<Vec3> kQuad = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0},
-                                 {-0.5f, 0.5f, 0}};
+const std::vector<Vec3> kQuad = {
+    {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
 const std::vector<std::uint32_t> kQuadIndices = {0, 1, 2, 0, 2, 3};
 
 struct Expected {
@@ -33,7 +33,9 @@ struct CastCase {
   std::optional<Expected> expected;
 };
 
-void PrintTo(const CastCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CastCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ColliderCast : public ::testing::TestWithParam<CastCase> {
  protected:
@@ -50,14 +52,19 @@ TEST_P(ColliderCast, NearestEntry) {
   EXPECT_NEAR(hit->distance, c.expected->distance, 1e-4f);
   const Vec3 point = c.ray.origin + c.ray.direction * c.expected->distance;
   EXPECT_NEAR(Distance(hit->point, point), 0.0f, 1e-4f) << hit->point;
-  EXPECT_NEAR(Distance(hit->normal, c.expected->normal.Normalized()), 0.0f, 1e-4f)
-      << hit->normal;
+  EXPECT_NEAR(Distance(hit->normal, c.expected->normal.Normalized()), 0.0f, 1e-4f) << hit->normal;
   EXPECT_EQ(&hit->Object(), &o);
 }
 
-void Sphere(SceneObject& o) { o.AddComponent<SphereCollider>(); }  // radius 0.5
-void Box(SceneObject& o) { o.AddComponent<BoxCollider>(); }        // unit cube
-void Quad(SceneObject& o) { o.AddComponent<MeshCollider>(kQuad, kQuadIndices); }
+void Sphere(SceneObject& o) {
+  o.AddComponent<SphereCollider>();
+}  // radius 0.5
+void Box(SceneObject& o) {
+  o.AddComponent<BoxCollider>();
+}  // unit cube
+void Quad(SceneObject& o) {
+  o.AddComponent<MeshCollider>(kQuad, kQuadIndices);
+}
 
 // x^2 + (z / 0.5)^2 = 1 on the ellipsoid of a 0.5 sphere scaled (2, 1, 1): at x = 0.9.
 const float kEllipseZ = -0.5f * std::sqrt(1 - 0.81f);
