@@ -27,6 +27,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "math/vec.h"
@@ -51,79 +52,19 @@ struct Touch {
 inline constexpr std::int32_t kMouseFingerId = 3;
 
 // Keys by what they mean, independent of the platform's key codes.
+// clang-format off
 enum class Key : std::uint16_t {
   Unknown = 0,
-  A,
-  B,
-  C,
-  D,
-  E,
-  F,
-  G,
-  H,
-  I,
-  J,
-  K,
-  L,
-  M,
-  N,
-  O,
-  P,
-  Q,
-  R,
-  S,
-  T,
-  U,
-  V,
-  W,
-  X,
-  Y,
-  Z,
-  Num0,
-  Num1,
-  Num2,
-  Num3,
-  Num4,
-  Num5,
-  Num6,
-  Num7,
-  Num8,
-  Num9,
-  Space,
-  Return,
-  Escape,
-  Backspace,
-  Tab,
-  Delete,
-  Home,
-  End,
-  Left,
-  Right,
-  Up,
-  Down,
-  LeftShift,
-  RightShift,
-  LeftControl,
-  RightControl,
-  LeftAlt,
-  RightAlt,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12,
-  Minus,
-  Period,
-  Comma,
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Space, Return, Escape, Backspace, Tab, Delete, Home, End,
+  Left, Right, Up, Down,
+  LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Minus, Period, Comma,
   Count
 };
+// clang-format on
 
 const char* KeyName(Key key);
 // The key of a name as KeyName gives it ("A", "Space", "Num1", ...); Unknown when there is none.
