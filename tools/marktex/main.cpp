@@ -1,0 +1,29 @@
+// marktex: writes the squeeze-mark texture.
+//
+//   marktex OUT_DIR
+//
+// Writes OUT_DIR/squeeze_mark.png (the repository keeps it in assets/textures).
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/common/png.h"
+#include "tools/marktex/marktex.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: marktex OUT_DIR\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::string error = sq::tools::WritePng(dir / "squeeze_mark.png", sq::tools::kMarkSize,
+                                                sq::tools::kMarkSize, 4, sq::tools::MakeSqueezeMark());
+  if (!error.empty()) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

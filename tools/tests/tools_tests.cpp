@@ -1,0 +1,283 @@
+// The content tools regenerate the committed assets, and the assets keep their invariants.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "engine/meshio/meshio.h"
+#include "engine/meshio/normals.h"
+#include "tools/toymesh/toymesh.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sq::Vec3;
+
+const fs::path kSource = SQUISH_SOURCE_DIR;
+
+[[maybe_unused]] std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh directory under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("squish_tools_") + info->test_suite_name() + "_" + info->name() +
+                       "_" + std::to_string(::getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = fs::temp_directory_path() / name;
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// --- meshes -----------------------------------------------------------------------------------
+
+using PosKey = std::array<std::uint32_t, 3>;
+PosKey KeyOf(Vec3 p) {
+  PosKey k{};
+  const float c[3] = {p.x == 0.0f ? 0.0f : p.x, p.y == 0.0f ? 0.0f : p.y, p.z == 0.0f ? 0.0f : p.z};
+  std::memcpy(k.data(), c, sizeof c);
+  return k;
+}
+
+// The shape of a mesh once vertices at the same position are joined.
+struct Welded {
+  std::vector<std::uint32_t> group;  // per vertex, its welded position
+  std::size_t positions = 0;
+  std::size_t sharedPositions = 0;   // positions that several vertices use
+  std::size_t edges = 0;
+  std::size_t openOrNonManifoldEdges = 0;  // not used by exactly two triangles
+  std::size_t misorientedEdges = 0;        // used twice in the same direction
+  std::size_t degenerateTriangles = 0;
+  std::size_t components = 0;
+};
+
+Welded Weld(const sq::MeshData& mesh) {
+  Welded w;
+  std::map<PosKey, std::uint32_t> ids;
+  std::vector<int> uses;
+  for (const Vec3& p : mesh.positions) {
+    const auto [it, added] = ids.emplace(KeyOf(p), static_cast<std::uint32_t>(ids.size()));
+    if (added) uses.push_back(0);
+    ++uses[it->second];
+    w.group.push_back(it->second);
+  }
+  w.positions = ids.size();
+  w.sharedPositions = static_cast<std::size_t>(std::count_if(uses.begin(), uses.end(), [](int n) { return n > 1; }));
+
+  std::vector<std::uint32_t> parent(w.positions);
+  std::iota(parent.begin(), parent.end(), 0u);
+  auto find = [&](std::uint32_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t v[3] = {w.group[mesh.indices[t]], w.group[mesh.indices[t + 1]],
+                                w.group[mesh.indices[t + 2]]};
+    if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) {
+      ++w.degenerateTriangles;
+      continue;
+    }
+    for (int k = 0; k < 3; ++k) {
+      ++directed[{v[k], v[(k + 1) % 3]}];
+      parent[find(v[k])] = find(v[(k + 1) % 3]);
+    }
+  }
+  for (const auto& [edge, count] : directed) {
+    const auto back = directed.find({edge.second, edge.first});
+    const int reverse = back == directed.end() ? 0 : back->second;
+    if (edge.first < edge.second || reverse == 0) ++w.edges;
+    if (count + reverse != 2) ++w.openOrNonManifoldEdges;
+    if (count != 1) ++w.misorientedEdges;
+  }
+  for (std::uint32_t x = 0; x < w.positions; ++x)
+    if (find(x) == x) ++w.components;
+  return w;
+}
+
+void Bounds(const sq::MeshData& mesh, Vec3& lo, Vec3& hi) {
+  lo = hi = mesh.positions.front();
+  for (const Vec3& p : mesh.positions)
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], p[a]);
+      hi[a] = std::max(hi[a], p[a]);
+    }
+}
+
+sq::MeshData Import(const fs::path& path) {
+  sq::MeshImport r = sq::ImportObj(path);
+  EXPECT_TRUE(r.Ok()) << r.error;
+  return std::move(r.mesh);
+}
+
+fs::path CommittedToy(const std::string& name) {
+  return kSource / "assets" / "toys" / name / (name + ".obj");
+}
+
+class ToyMeshes : public ::testing::TestWithParam<std::string> {
+ protected:
+  static void SetUpTestSuite() {
+    toys_ = new std::vector<sq::tools::ToyMesh>(sq::tools::MakeAllToys());
+  }
+  static void TearDownTestSuite() {
+    delete toys_;
+    toys_ = nullptr;
+  }
+  static const sq::tools::ToyMesh& Toy(const std::string& name) {
+    for (const auto& toy : *toys_)
+      if (toy.name == name) return toy;
+    throw std::runtime_error("no toy " + name);
+  }
+  static std::vector<sq::tools::ToyMesh>* toys_;
+};
+std::vector<sq::tools::ToyMesh>* ToyMeshes::toys_ = nullptr;
+
+// Rerunning the tool gives the committed mesh: same counts, bounds and positions (compared as
+// read back, so a last-digit difference of another maths library does not matter).
+TEST_P(ToyMeshes, RegeneratesTheCommittedFile) {
+  TempDir dir;
+  const auto& toy = Toy(GetParam());
+  const fs::path fresh = dir.Path() / (toy.name + ".obj");
+  ASSERT_EQ(sq::tools::WriteObj(toy, fresh), "");
+  EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
+  const sq::MeshData a = Import(fresh);
+  const sq::MeshData b = Import(CommittedToy(toy.name));
+  ASSERT_EQ(a.VertexCount(), b.VertexCount());
+  ASSERT_EQ(a.indices, b.indices);
+  EXPECT_EQ(a.VertexCount(), toy.vertices.size());
+  Vec3 alo, ahi, blo, bhi;
+  Bounds(a, alo, ahi);
+  Bounds(b, blo, bhi);
+  EXPECT_LT((alo - blo).Magnitude(), 1e-5f);
+  EXPECT_LT((ahi - bhi).Magnitude(), 1e-5f);
+  float worst = 0.0f;
+  for (std::size_t v = 0; v < a.VertexCount(); ++v)
+    worst = std::max(worst, (a.positions[v] - b.positions[v]).Magnitude());
+  EXPECT_LT(worst, 1e-5f);
+}
+
+TEST_P(ToyMeshes, GeneratingTwiceGivesTheSameText) {
+  const auto& toy = Toy(GetParam());
+  const sq::tools::ToyMesh again = GetParam() == "strawberry" ? sq::tools::MakeStrawberry()
+                                   : GetParam() == "ball"     ? sq::tools::MakeBall()
+                                   : GetParam() == "bun"      ? sq::tools::MakeBun()
+                                                              : sq::tools::MakeSoftCube();
+  EXPECT_EQ(sq::tools::ObjText(again), sq::tools::ObjText(toy));
+}
+
+// The committed file as the engine reads it: one closed, consistently wound surface with seams.
+TEST_P(ToyMeshes, CommittedMeshIsOneClosedSurfaceWithSeams) {
+  const sq::MeshData mesh = Import(CommittedToy(GetParam()));
+  ASSERT_FALSE(mesh.positions.empty());
+  EXPECT_GE(mesh.VertexCount(), 2000u);
+  EXPECT_LE(mesh.VertexCount(), 20000u);
+  EXPECT_EQ(mesh.normals.size(), mesh.VertexCount());
+  EXPECT_EQ(mesh.uvs.size(), mesh.VertexCount());
+  EXPECT_EQ(mesh.colors.size(), mesh.VertexCount());
+
+  const Welded w = Weld(mesh);
+  EXPECT_EQ(w.degenerateTriangles, 0u);
+  EXPECT_EQ(w.openOrNonManifoldEdges, 0u) << "every welded edge belongs to exactly two triangles";
+  EXPECT_EQ(w.misorientedEdges, 0u) << "each welded edge is used once in each direction";
+  EXPECT_EQ(w.components, 1u);
+  // A closed surface of genus 0: V - E + F = 2.
+  EXPECT_EQ(static_cast<long>(w.positions) - static_cast<long>(w.edges) +
+                static_cast<long>(mesh.TriangleCount()),
+            2);
+  EXPECT_GT(w.sharedPositions, 0u);
+  EXPECT_LT(w.positions, mesh.VertexCount());
+
+  Vec3 lo, hi;
+  Bounds(mesh, lo, hi);
+  const Vec3 size = hi - lo;
+  EXPECT_NEAR(std::max({size.x, size.y, size.z}), 1.0f, 1e-4f);
+  EXPECT_LT(((lo + hi) * 0.5f).Magnitude(), 1e-4f);
+  for (const sq::Vec2 uv : mesh.uvs) {
+    ASSERT_GE(uv.x, 0.0f);
+    ASSERT_LE(uv.x, 1.0f);
+    ASSERT_GE(uv.y, 0.0f);
+    ASSERT_LE(uv.y, 1.0f);
+  }
+}
+
+// The winding survives the importer: the normals the engine recomputes from the triangles (its
+// clockwise convention) agree with the file's normals, and they point out of the toy.
+TEST_P(ToyMeshes, EngineNormalsPointOutward) {
+  const sq::MeshData mesh = Import(CommittedToy(GetParam()));
+  ASSERT_EQ(mesh.normals.size(), mesh.VertexCount());
+  sq::NormalCalculator calculator(mesh.indices, mesh.VertexCount());
+  std::vector<Vec3> normals(mesh.VertexCount());
+  calculator.Compute(mesh.positions, normals);
+  // Seam vertices have only part of their triangles, so compare by welded position.
+  const Welded w = Weld(mesh);
+  std::vector<Vec3> sums(w.positions);
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) sums[w.group[v]] += normals[v];
+  std::size_t zero = 0, disagree = 0, inward = 0;
+  for (const Vec3& n : normals)
+    if (n.SqrMagnitude() < 0.5f) ++zero;  // a triangle fan too small for the calculator
+  Vec3 centroid;
+  for (const Vec3& p : mesh.positions) centroid += p / static_cast<float>(mesh.VertexCount());
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    const Vec3 n = sums[w.group[v]].Normalized();
+    if (sq::Dot(n, mesh.normals[v]) < 0.9f) ++disagree;
+    if (sq::Dot(n, mesh.positions[v] - centroid) <= 0.0f) ++inward;
+  }
+  EXPECT_EQ(zero, 0u);
+  EXPECT_EQ(disagree, 0u);
+  EXPECT_LT(inward, mesh.VertexCount() / 200) << "nearly every normal faces away from the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ToyMeshes,
+                         ::testing::Values("strawberry", "ball", "bun", "softcube"),
+                         [](const auto& info) { return info.param; });
+
+TEST(ToyMeshSet, SpansTheVertexBudget) {
+  std::vector<std::size_t> counts;
+  for (const auto& toy : sq::tools::MakeAllToys()) counts.push_back(toy.vertices.size());
+  ASSERT_EQ(counts.size(), 4u);
+  EXPECT_GE(*std::max_element(counts.begin(), counts.end()), 19000u);
+  EXPECT_LE(*std::min_element(counts.begin(), counts.end()), 4000u);
+}
+
+// The strawberry reads as one: a green crown on top, a red body, yellow seeds.
+TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
+  const sq::MeshData mesh = Import(CommittedToy("strawberry"));
+  ASSERT_FALSE(mesh.colors.empty());
+  std::size_t top = 0, bottom = 0, seeds = 0, red = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    if (mesh.positions[v].y > mesh.positions[top].y) top = v;
+    if (mesh.positions[v].y < mesh.positions[bottom].y) bottom = v;
+    const sq::Color4 c = mesh.colors[v];
+    if (c.r > 0.85f && c.g > 0.6f && c.b < 0.5f) ++seeds;
+    if (c.r > 0.6f && c.g < 0.2f && c.b < 0.2f) ++red;
+  }
+  EXPECT_GT(mesh.colors[top].g, mesh.colors[top].r);
+  EXPECT_GT(mesh.colors[bottom].r, 2.0f * mesh.colors[bottom].g);
+  EXPECT_GT(seeds, 100u);
+  EXPECT_GT(red, mesh.VertexCount() / 2);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// toymesh: writes the soft-toy meshes.
+//
+//   toymesh OUT_DIR [--preview PNG_DIR]
+//
+// Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun and softcube (the repository keeps
+// them in assets/toys); with --preview also a shaded PNG of each toy into PNG_DIR.
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/common/png.h"
+#include "tools/toymesh/toymesh.h"
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  fs::path out, preview;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--preview" && a + 1 < argc) {
+      preview = argv[++a];
+    } else if (!arg.empty() && arg[0] != '-' && out.empty()) {
+      out = arg;
+    } else {
+      std::fprintf(stderr, "usage: toymesh OUT_DIR [--preview PNG_DIR]\n");
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: toymesh OUT_DIR [--preview PNG_DIR]\n");
+    return 2;
+  }
+  int status = 0;
+  for (const sq::tools::ToyMesh& toy : sq::tools::MakeAllToys()) {
+    const fs::path dir = out / toy.name;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string error = sq::tools::WriteObj(toy, dir / (toy.name + ".obj"));
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      status = 1;
+      continue;
+    }
+    std::printf("%s: %zu vertices, %zu triangles\n", toy.name.c_str(), toy.vertices.size(),
+                toy.TriangleCount());
+    if (!preview.empty()) {
+      fs::create_directories(preview, ec);
+      constexpr int kW = 1024, kH = 512;
+      const std::string perror = sq::tools::WritePng(preview / (toy.name + ".png"), kW, kH, 3,
+                                                     sq::tools::RenderPreview(toy, kW, kH));
+      if (!perror.empty()) {
+        std::fprintf(stderr, "%s\n", perror.c_str());
+        status = 1;
+      }
+    }
+  }
+  return status;
+}

@@ -1,0 +1,98 @@
+// A small software rasteriser for looking at the generated toys: orthographic, depth-tested,
+// vertex colours lit by one warm key light and a cool fill.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "tools/toymesh/toymesh.h"
+
+namespace sq::tools {
+namespace {
+
+struct View {
+  Vec3 right, up, forward;  // forward points from the camera into the scene
+};
+
+View LookFrom(Vec3 towardsCamera) {
+  const Vec3 f = -towardsCamera.Normalized();
+  const Vec3 r = Cross(f, Vec3::Up()).Normalized();
+  return {r, Cross(r, f), f};
+}
+
+void DrawView(const ToyMesh& mesh, const View& view, int x0, int width, int height, int stride,
+              std::vector<std::uint8_t>& rgb) {
+  const float scale = 0.62f * static_cast<float>(std::min(width, height));
+  struct P {
+    float x, y, z;
+  };
+  std::vector<P> projected(mesh.vertices.size());
+  for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+    const Vec3 p = mesh.vertices[v].position;
+    projected[v] = {static_cast<float>(x0) + 0.5f * static_cast<float>(width) + Dot(p, view.right) * scale,
+                    0.5f * static_cast<float>(height) - Dot(p, view.up) * scale, Dot(p, view.forward)};
+  }
+  std::vector<float> depth(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                           std::numeric_limits<float>::infinity());
+  const Vec3 key = Vec3{-0.5f, 0.8f, -0.6f}.Normalized();
+  const Vec3 fill = Vec3{0.7f, 0.1f, 0.4f}.Normalized();
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
+    const P a = projected[ia], b = projected[ib], c = projected[ic];
+    // Screen y points down, so a triangle facing the camera has a negative signed area here.
+    const float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    if (area == 0.0f) continue;
+    const bool back = area > 0.0f;
+    const int minX = std::max(x0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int maxX = std::min(x0 + width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int minY = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int maxY = std::min(height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    for (int y = minY; y <= maxY; ++y)
+      for (int x = minX; x <= maxX; ++x) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const float wa = ((b.x - px) * (c.y - py) - (b.y - py) * (c.x - px)) / area;
+        const float wb = ((c.x - px) * (a.y - py) - (c.y - py) * (a.x - px)) / area;
+        const float wc = 1.0f - wa - wb;
+        if (wa < 0 || wb < 0 || wc < 0) continue;
+        const float z = wa * a.z + wb * b.z + wc * c.z;
+        float& d = depth[static_cast<std::size_t>(y * width + (x - x0))];
+        if (z >= d) continue;
+        d = z;
+        std::uint8_t* out = &rgb[static_cast<std::size_t>((y * stride + x) * 3)];
+        if (back) {
+          out[0] = 255, out[1] = 0, out[2] = 255;
+          continue;
+        }
+        const ToyVertex& va = mesh.vertices[ia];
+        const ToyVertex& vb = mesh.vertices[ib];
+        const ToyVertex& vc = mesh.vertices[ic];
+        const Vec3 n = (va.normal * wa + vb.normal * wb + vc.normal * wc).Normalized();
+        const float lit = 0.30f + 0.75f * std::max(0.0f, Dot(n, key)) + 0.2f * std::max(0.0f, Dot(n, fill));
+        const Vec3 h = (key - view.forward).Normalized();
+        const float spec = 0.25f * std::pow(std::max(0.0f, Dot(n, h)), 24.0f);
+        const float col[3] = {va.color.r * wa + vb.color.r * wb + vc.color.r * wc,
+                              va.color.g * wa + vb.color.g * wb + vc.color.g * wc,
+                              va.color.b * wa + vb.color.b * wb + vc.color.b * wc};
+        for (int k = 0; k < 3; ++k)
+          out[k] = static_cast<std::uint8_t>(std::clamp(col[k] * lit + spec, 0.0f, 1.0f) * 255.0f + 0.5f);
+      }
+  }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const auto g = static_cast<std::uint8_t>(70 + 60 * y / std::max(1, height));
+      std::uint8_t* p = &rgb[static_cast<std::size_t>((y * width + x) * 3)];
+      p[0] = g, p[1] = g, p[2] = static_cast<std::uint8_t>(g + 12);
+    }
+  const int half = width / 2;
+  DrawView(mesh, LookFrom({0.0f, 0.35f, -1.0f}), 0, half, height, width, rgb);
+  DrawView(mesh, LookFrom({0.8f, 1.1f, 0.9f}), half, width - half, height, width, rgb);
+  return rgb;
+}
+
+}  // namespace sq::tools

@@ -1,0 +1,714 @@
+#include "tools/toymesh/toymesh.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <system_error>
+#include <tuple>
+
+namespace sq::tools {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Smoothstep(double edge0, double edge1, double x) {
+  const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+  return t * t * (3.0 - 2.0 * t);
+}
+
+double Mix(double a, double b, double t) { return a + (b - a) * t; }
+
+Color4 Mix(Color4 a, Color4 b, double t) {
+  const auto k = static_cast<float>(std::clamp(t, 0.0, 1.0));
+  return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1.0f};
+}
+
+// A bump with compact support: 1 at d = 0, falling smoothly to exactly 0 at d = radius. Exact
+// zeros matter where two patches compute the same border point from different coordinates.
+double Bump(double d, double radius) {
+  return d >= radius ? 0.0 : 0.5 * (1.0 + std::cos(kPi * d / radius));
+}
+
+// A deterministic hash of an integer to [0, 1), for per-leaf variation.
+double Hash01(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return static_cast<double>(x) / 4294967296.0;
+}
+
+struct DVec3 {
+  double x = 0, y = 0, z = 0;
+  DVec3 operator+(DVec3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  DVec3 operator-(DVec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  DVec3 operator*(double s) const { return {x * s, y * s, z * s}; }
+  double Dot(DVec3 o) const { return x * o.x + y * o.y + z * o.z; }
+  double Length() const { return std::sqrt(Dot(*this)); }
+  DVec3 Normalized() const {
+    const double l = Length();
+    return l > 0 ? *this * (1.0 / l) : DVec3{};
+  }
+  Vec3 ToFloat() const {
+    return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+  }
+};
+
+DVec3 Cross(DVec3 a, DVec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+DVec3 ToDouble(Vec3 v) { return {v.x, v.y, v.z}; }
+
+// Bitwise key of a position, with -0 folded onto +0 so that both weld.
+using PosKey = std::array<std::uint32_t, 3>;
+float NoNegativeZero(float f) { return f == 0.0f ? 0.0f : f; }
+PosKey KeyOf(Vec3 p) {
+  PosKey k{};
+  const float c[3] = {NoNegativeZero(p.x), NoNegativeZero(p.y), NoNegativeZero(p.z)};
+  std::memcpy(k.data(), c, sizeof c);
+  return k;
+}
+
+// Collects grid patches into one mesh.
+class Builder {
+ public:
+  // Adds the patch of rows i0..i1 and columns j0..j1 (inclusive). at(i, j) gives the vertex
+  // (position, UV, colour; the normal is computed later). Each grid cell becomes two triangles;
+  // a triangle with two corners at the same position (at a pole) is dropped. The patch is wound
+  // so that its triangles face away from the origin, which lies inside every toy.
+  template <class At>
+  void Grid(int i0, int i1, int j0, int j1, At&& at) {
+    const auto first = static_cast<std::uint32_t>(vertices_.size());
+    const int cols = j1 - j0 + 1;
+    for (int i = i0; i <= i1; ++i)
+      for (int j = j0; j <= j1; ++j) vertices_.push_back(at(i, j));
+    auto id = [&](int i, int j) {
+      return first + static_cast<std::uint32_t>((i - i0) * cols + (j - j0));
+    };
+    Patch patch(*this);
+    for (int i = i0; i < i1; ++i)
+      for (int j = j0; j < j1; ++j) {
+        const std::uint32_t a = id(i, j), b = id(i, j + 1), c = id(i + 1, j + 1), d = id(i + 1, j);
+        patch.Triangle(a, b, c);
+        patch.Triangle(a, c, d);
+      }
+  }
+
+  // Adds a closed band of rings 0..rows around an axis, such as a surface of revolution from
+  // pole to pole. at(i, j, n) gives vertex j (0..n) of ring i drawn with n columns; j = n is the
+  // UV seam and must repeat the position of j = 0. A ring keeps fullColumns unless its points
+  // would crowd closer than 0.3 times the distance between rings; then it halves its columns (down to
+  // minColumns), never by more than half from one ring to the next. Rings near a pole so keep
+  // triangles of a sensible size instead of thin slivers around the pole.
+  template <class At>
+  void Rings(int rows, int fullColumns, int minColumns, At&& at) {
+    const auto count = static_cast<std::size_t>(rows + 1);
+    std::vector<double> circumference(count), gap(count);
+    std::vector<std::vector<DVec3>> full(count);
+    for (std::size_t i = 0; i < count; ++i)
+      for (int j = 0; j < fullColumns; ++j)
+        full[i].push_back(ToDouble(at(static_cast<int>(i), j, fullColumns).position));
+    for (std::size_t i = 0; i < count; ++i) {
+      double around = 0.0, across = 0.0;
+      int sides = 0;
+      for (std::size_t j = 0; j < full[i].size(); ++j) {
+        around += (full[i][(j + 1) % full[i].size()] - full[i][j]).Length();
+        if (i > 0) across += (full[i][j] - full[i - 1][j]).Length();
+        if (i + 1 < count) across += (full[i][j] - full[i + 1][j]).Length();
+      }
+      sides = (i > 0 ? 1 : 0) + (i + 1 < count ? 1 : 0);
+      circumference[i] = around;
+      gap[i] = across / (sides * static_cast<double>(fullColumns));
+    }
+    std::vector<int> columns(count, fullColumns);
+    for (std::size_t i = 0; i < count; ++i)
+      while (columns[i] % 2 == 0 && columns[i] / 2 >= minColumns &&
+             circumference[i] / columns[i] < 0.3 * gap[i])
+        columns[i] /= 2;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (std::size_t i = 0; i < count; ++i) {
+        int need = columns[i];
+        if (i > 0) need = std::max(need, columns[i - 1] / 2);
+        if (i + 1 < count) need = std::max(need, columns[i + 1] / 2);
+        if (need != columns[i]) columns[i] = need, changed = true;
+      }
+    }
+    std::vector<std::uint32_t> start(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      start[i] = static_cast<std::uint32_t>(vertices_.size());
+      for (int j = 0; j <= columns[i]; ++j) vertices_.push_back(at(static_cast<int>(i), j, columns[i]));
+    }
+    // Triangles keep the grid's orientation: (upper j, upper j + 1, lower) and
+    // (upper, lower j + 1, lower j), with "upper" the ring of smaller index.
+    Patch patch(*this);
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+      const int nu = columns[i], nl = columns[i + 1];
+      auto u = [&](int j) { return start[i] + static_cast<std::uint32_t>(j); };
+      auto l = [&](int j) { return start[i + 1] + static_cast<std::uint32_t>(j); };
+      if (nu == nl) {
+        for (int j = 0; j < nu; ++j) {
+          patch.Triangle(u(j), u(j + 1), l(j + 1));
+          patch.Triangle(u(j), l(j + 1), l(j));
+        }
+      } else if (nl == 2 * nu) {
+        for (int k = 0; k < nu; ++k) {
+          patch.Triangle(u(k), l(2 * k + 1), l(2 * k));
+          patch.Triangle(u(k), u(k + 1), l(2 * k + 1));
+          patch.Triangle(u(k + 1), l(2 * k + 2), l(2 * k + 1));
+        }
+      } else {
+        for (int k = 0; k < nl; ++k) {
+          patch.Triangle(u(2 * k), u(2 * k + 1), l(k));
+          patch.Triangle(u(2 * k + 1), l(k + 1), l(k));
+          patch.Triangle(u(2 * k + 1), u(2 * k + 2), l(k + 1));
+        }
+      }
+    }
+  }
+
+  // Drops unused vertices, centres the bounding box on the origin, scales its largest side to 1
+  // and computes the smooth normals.
+  ToyMesh Finish(std::string name) {
+    ToyMesh mesh;
+    mesh.name = std::move(name);
+    std::vector<std::uint32_t> remap(vertices_.size(), UINT32_MAX);
+    for (std::uint32_t& index : indices_) {
+      if (remap[index] == UINT32_MAX) {
+        remap[index] = static_cast<std::uint32_t>(mesh.vertices.size());
+        mesh.vertices.push_back(vertices_[index]);
+      }
+      index = remap[index];
+    }
+    mesh.indices = std::move(indices_);
+
+    Vec3 lo = mesh.vertices.front().position, hi = lo;
+    for (const ToyVertex& v : mesh.vertices)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], v.position[a]);
+        hi[a] = std::max(hi[a], v.position[a]);
+      }
+    const Vec3 centre = (lo + hi) * 0.5f;
+    const float scale = 1.0f / std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    for (ToyVertex& v : mesh.vertices) {
+      const Vec3 p = (v.position - centre) * scale;
+      v.position = {NoNegativeZero(p.x), NoNegativeZero(p.y), NoNegativeZero(p.z)};
+    }
+
+    std::map<PosKey, std::size_t> welded;
+    std::vector<std::size_t> group(mesh.vertices.size());
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
+      group[v] = welded.emplace(KeyOf(mesh.vertices[v].position), welded.size()).first->second;
+    std::vector<DVec3> sums(welded.size());
+    for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+      const DVec3 a = ToDouble(mesh.vertices[mesh.indices[t]].position);
+      const DVec3 b = ToDouble(mesh.vertices[mesh.indices[t + 1]].position);
+      const DVec3 c = ToDouble(mesh.vertices[mesh.indices[t + 2]].position);
+      const DVec3 n = Cross(b - a, c - a);
+      for (int k = 0; k < 3; ++k) {
+        DVec3& s = sums[group[mesh.indices[t + static_cast<std::size_t>(k)]]];
+        s = s + n;
+      }
+    }
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
+      mesh.vertices[v].normal = sums[group[v]].Normalized().ToFloat();
+    return mesh;
+  }
+
+ private:
+  // The triangles of one patch; on destruction the patch is wound to face away from the origin.
+  class Patch {
+   public:
+    explicit Patch(Builder& b) : b_(b), first_(b.indices_.size()) {}
+    Patch(const Patch&) = delete;
+    Patch& operator=(const Patch&) = delete;
+    ~Patch() {
+      if (outward_ < 0.0)
+        for (std::size_t t = first_; t < b_.indices_.size(); t += 3)
+          std::swap(b_.indices_[t + 1], b_.indices_[t + 2]);
+    }
+    // Drops a triangle with two corners at the same position (at a pole).
+    void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+      const Vec3 pa = b_.vertices_[a].position, pb = b_.vertices_[b].position,
+                 pc = b_.vertices_[c].position;
+      if (KeyOf(pa) == KeyOf(pb) || KeyOf(pb) == KeyOf(pc) || KeyOf(pa) == KeyOf(pc)) return;
+      const DVec3 da = ToDouble(pa), db = ToDouble(pb), dc = ToDouble(pc);
+      outward_ += ((da + db + dc) * (1.0 / 3.0)).Dot(Cross(db - da, dc - da));
+      b_.indices_.insert(b_.indices_.end(), {a, b, c});
+    }
+
+   private:
+    Builder& b_;
+    std::size_t first_;
+    double outward_ = 0.0;
+  };
+
+  std::vector<ToyVertex> vertices_;
+  std::vector<std::uint32_t> indices_;
+};
+
+ToyVertex Vertex(DVec3 p, double u, double v, Color4 c) {
+  return {p.ToFloat(), {}, {static_cast<float>(u), static_cast<float>(v)}, c};
+}
+
+// --- strawberry -------------------------------------------------------------------------------
+
+// The strawberry is a surface of revolution around y (a profile from the top of the stem down
+// to the tip) with seed dimples, raised sepals and per-vertex colour. Rows follow the profile at
+// even arc length, so the thin stem and the broad shoulders get evenly spaced rings.
+class StrawberryShape {
+ public:
+  static constexpr int kColumns = 216;  // around, away from the poles
+  static constexpr int kRows = 112;     // pole to pole
+
+  StrawberryShape() {
+    BuildProfile();
+    PlaceSeeds();
+  }
+
+  // Vertex j (0..n) of ring i drawn with n columns.
+  ToyVertex At(int i, int j, int n) const {
+    const bool pole = i == 0 || i == kRows;
+    const int jw = pole ? 0 : j % n;
+    const double phi = 2.0 * kPi * jw / n;
+    const double s = length_ * i / kRows;
+    const Sample q = i == 0 ? profile_.front() : (i == kRows ? profile_.back() : SampleAt(s));
+    const DVec3 base{q.r * std::cos(phi), q.y, q.r * std::sin(phi)};
+    const DVec3 normal{q.nr * std::cos(phi), q.ny, q.nr * std::sin(phi)};
+
+    const double leaf = pole ? 0.0 : LeafMask(s, phi);
+    double seed = 0.0, dimple = 0.0;
+    for (const DVec3& c : seeds_) {
+      const double d = (base - c).Length();
+      if (d > 3.0 * kDimpleRadius) continue;
+      dimple = std::max(dimple, std::exp(-(d * d) / (kDimpleRadius * kDimpleRadius)));
+      seed = std::max(seed, std::exp(-(d * d) / (kSeedRadius * kSeedRadius)));
+    }
+    dimple *= 1.0 - leaf;
+    seed *= 1.0 - leaf;
+    const double offset = -kDimpleDepth * dimple + kLeafThickness * leaf;
+    const DVec3 p = base + normal * offset;
+
+    const Color4 red{0.86f, 0.09f, 0.11f, 1.0f};
+    const Color4 deepRed{0.62f, 0.04f, 0.07f, 1.0f};
+    const Color4 seedYellow{0.98f, 0.85f, 0.36f, 1.0f};
+    const Color4 leafGreen{0.25f, 0.64f, 0.19f, 1.0f};
+    const Color4 darkGreen{0.15f, 0.42f, 0.12f, 1.0f};
+    const Color4 stemGreen{0.36f, 0.52f, 0.18f, 1.0f};
+    Color4 color;
+    if (s < stemEnd_) {
+      color = stemGreen;
+    } else {
+      // A little deeper towards the tip and in the dimples, then seeds, then the sepals.
+      const double t = (s - stemEnd_) / (length_ - stemEnd_);
+      color = Mix(red, deepRed, 0.25 * Smoothstep(0.5, 1.0, t) + 0.45 * dimple);
+      color = Mix(color, seedYellow, Smoothstep(0.35, 0.8, seed));
+      const Color4 leafColor = Mix(darkGreen, leafGreen, Smoothstep(0.0, 0.12, s - stemEnd_));
+      color = Mix(color, leafColor, Smoothstep(0.2, 0.6, leaf));
+    }
+    return Vertex(p, static_cast<double>(j) / n, 1.0 - s / length_, color);
+  }
+
+ private:
+  struct Sample {
+    double r, y;    // radius from the y axis and height
+    double nr, ny;  // outward profile normal
+    double s;       // arc length from the top of the stem
+  };
+
+  static constexpr double kWidth = 0.45;       // radius scale of the body
+  static constexpr double kTaper = 0.30;       // wider shoulders, narrower tip
+  static constexpr double kTop = 0.28;         // half height above the widest ring
+  static constexpr double kBottom = 0.80;      // depth of the tip below it
+  static constexpr double kTopDip = 0.035;     // the hollow the stem grows from
+  static constexpr double kStemRadius = 0.032;
+  static constexpr double kStemHeight = 0.13;
+  static constexpr double kDimpleRadius = 0.024;
+  static constexpr double kDimpleDepth = 0.011;
+  static constexpr double kSeedRadius = 0.013;
+  static constexpr double kLeafThickness = 0.014;
+  static constexpr int kSepals = 7;
+  static constexpr int kSeeds = 240;
+
+  static std::pair<double, double> Body(double theta) {
+    const double c = std::cos(theta);
+    const double r = kWidth * std::sin(theta) * (1.0 + kTaper * c);
+    const double y = c * (c >= 0 ? kTop : kBottom) - kTopDip * std::exp(-(r * r) / (0.12 * 0.12));
+    return {r, y};
+  }
+
+  void BuildProfile() {
+    std::vector<std::pair<double, double>> pts;
+    // Where the body reaches the stem's radius.
+    double lo = 0.0, hi = 0.5;
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (Body(mid).first < kStemRadius ? lo : hi) = mid;
+    }
+    const double thetaJoin = hi;
+    const double yJoin = Body(thetaJoin).second;
+    const double yTop = yJoin + kStemHeight;
+    const double corner = 0.012;
+    constexpr int kDense = 400;
+    for (int k = 0; k < kDense; ++k)  // flat top of the stem
+      pts.emplace_back((kStemRadius - corner) * k / kDense, yTop);
+    for (int k = 0; k < kDense; ++k) {  // its rounded rim
+      const double a = 0.5 * kPi * k / kDense;
+      pts.emplace_back(kStemRadius - corner + corner * std::sin(a),
+                       yTop - corner + corner * std::cos(a));
+    }
+    for (int k = 0; k < kDense; ++k)  // its side
+      pts.emplace_back(kStemRadius, Mix(yTop - corner, yJoin, static_cast<double>(k) / kDense));
+    stemEndIndex_ = pts.size();
+    for (int k = 0; k <= 8 * kDense; ++k) {  // the body, down to the tip
+      const double theta = Mix(thetaJoin, kPi, static_cast<double>(k) / (8 * kDense));
+      pts.push_back(Body(theta));
+    }
+    pts.front().first = 0.0;
+    pts.back().first = 0.0;
+
+    profile_.resize(pts.size());
+    double s = 0.0;
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+      if (k > 0) s += std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second);
+      profile_[k] = {pts[k].first, pts[k].second, 0.0, 0.0, s};
+    }
+    length_ = s;
+    stemEnd_ = profile_[stemEndIndex_].s;
+    // Normals from a centred difference over a short window; at the poles straight up and down.
+    for (std::size_t k = 0; k < profile_.size(); ++k) {
+      const std::size_t a = k >= 6 ? k - 6 : 0, b = std::min(profile_.size() - 1, k + 6);
+      const double tr = profile_[b].r - profile_[a].r, ty = profile_[b].y - profile_[a].y;
+      const double l = std::hypot(tr, ty);
+      profile_[k].nr = -ty / l;
+      profile_[k].ny = tr / l;
+    }
+    profile_.front().nr = 0.0;
+    profile_.front().ny = 1.0;
+    profile_.back().nr = 0.0;
+    profile_.back().ny = -1.0;
+  }
+
+  Sample SampleAt(double s) const {
+    auto it = std::lower_bound(profile_.begin(), profile_.end(), s,
+                               [](const Sample& q, double v) { return q.s < v; });
+    if (it == profile_.begin()) return profile_.front();
+    if (it == profile_.end()) return profile_.back();
+    const Sample& b = *it;
+    const Sample& a = *(it - 1);
+    const double t = b.s > a.s ? (s - a.s) / (b.s - a.s) : 0.0;
+    const double nr = Mix(a.nr, b.nr, t), ny = Mix(a.ny, b.ny, t);
+    const double l = std::hypot(nr, ny);
+    return {Mix(a.r, b.r, t), Mix(a.y, b.y, t), nr / l, ny / l, s};
+  }
+
+  // 1 on a sepal (or the ring they grow from around the stem), 0 on the fruit.
+  double LeafMask(double s, double phi) const {
+    if (s < stemEnd_) return 0.0;
+    const double along = s - stemEnd_;
+    const double r = SampleAt(s).r;
+    double mask = Smoothstep(0.05, 0.035, along);
+    for (int k = 0; k < kSepals; ++k) {
+      const double centre = 2.0 * kPi * (k + 0.15 * Hash01(static_cast<std::uint32_t>(k))) / kSepals;
+      const double length = 0.28 + 0.09 * Hash01(static_cast<std::uint32_t>(k + 100));
+      double delta = std::remainder(phi - centre, 2.0 * kPi);
+      const double u = along / length;
+      if (u >= 1.0) continue;
+      // A pointed leaf, widest a third of the way out.
+      const double halfWidth = 0.095 * 2.6 * std::pow(u, 0.55) * (1.0 - u);
+      const double lateral = std::abs(delta) * r;
+      mask = std::max(mask, Smoothstep(halfWidth + 0.008, halfWidth - 0.008, lateral));
+    }
+    return mask;
+  }
+
+  // Seeds evenly spread by area over the fruit below the sepals (a golden-angle spiral), then
+  // those a sepal would cover are left out.
+  void PlaceSeeds() {
+    const double s0 = stemEnd_ + 0.05, s1 = length_ - 0.025;
+    std::vector<double> area;  // cumulative ∫ r ds over [s0, s1] in 1000 steps
+    constexpr int kSteps = 1000;
+    area.push_back(0.0);
+    for (int k = 1; k <= kSteps; ++k) {
+      const double sa = Mix(s0, s1, static_cast<double>(k - 1) / kSteps);
+      const double sb = Mix(s0, s1, static_cast<double>(k) / kSteps);
+      area.push_back(area.back() + 0.5 * (SampleAt(sa).r + SampleAt(sb).r) * (sb - sa));
+    }
+    const double golden = kPi * (3.0 - std::sqrt(5.0));
+    for (int n = 0; n < kSeeds; ++n) {
+      const double target = area.back() * (n + 0.5) / kSeeds;
+      const auto k = static_cast<std::size_t>(
+          std::lower_bound(area.begin(), area.end(), target) - area.begin());
+      const double s = Mix(s0, s1, static_cast<double>(std::max<std::size_t>(k, 1)) / kSteps);
+      const double phi = std::remainder(golden * n, 2.0 * kPi);
+      if (LeafMask(s, phi) > 0.0) continue;
+      const Sample q = SampleAt(s);
+      seeds_.push_back({q.r * std::cos(phi), q.y, q.r * std::sin(phi)});
+    }
+  }
+
+  std::vector<Sample> profile_;
+  std::size_t stemEndIndex_ = 0;
+  double length_ = 0.0;
+  double stemEnd_ = 0.0;
+  std::vector<DVec3> seeds_;
+};
+
+// --- ball ---------------------------------------------------------------------------------------
+
+// A UV sphere in six coloured gores with white caps; each panel is its own patch, so a border
+// has one vertex a side (sharp colour) at one position, sunk a little like a stitched seam.
+constexpr int kBallRows = 44, kBallColumns = 60, kBallGores = 6, kBallCap = 4;
+
+DVec3 BallPoint(int i, int j) {
+  const bool pole = i == 0 || i == kBallRows;
+  const int jw = pole ? 0 : j % kBallColumns;
+  const double theta = kPi * i / kBallRows, phi = 2.0 * kPi * jw / kBallColumns;
+  const DVec3 dir{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+  const int perGore = kBallColumns / kBallGores;
+  const int toGore = std::min(jw % perGore, perGore - jw % perGore);
+  const int toCap = std::min(std::abs(i - kBallCap), std::abs(i - (kBallRows - kBallCap)));
+  const double goreSeam = i > kBallCap && i < kBallRows - kBallCap ? (toGore == 0 ? 1.0 : 0.0) : 0.0;
+  const double capSeam = toCap == 0 ? 1.0 : 0.0;
+  const double r = 0.5 * (1.0 - 0.010 * std::max(goreSeam, capSeam));
+  return dir * r;
+}
+
+// --- bun ----------------------------------------------------------------------------------------
+
+// A squashed sphere with a flatter bottom and two ears blended in with a smooth maximum, all as
+// one radius a direction. The poles lie on the x axis, so the face (on -z) and the ears sit on
+// even rings.
+constexpr int kBunRows = 90, kBunColumns = 160;
+constexpr double kEarTilt = 0.66;       // radians from straight up
+constexpr double kEarDistance = 0.36;   // from the centre to the ear sphere's centre
+constexpr double kEarRadius = 0.18;
+constexpr double kEarBlend = 0.085;
+
+struct BunRadius {
+  double r;     // distance from the centre
+  double ear;   // 0 on the body, 1 on an ear
+  DVec3 onEar;  // direction from the nearer ear's centre, for the inner-ear colour
+};
+
+BunRadius BunAt(DVec3 d) {
+  const double a = 0.5, top = 0.37, bottom = 0.29;
+  const double b = d.y >= 0 ? top : bottom;
+  const double body =
+      1.0 / std::sqrt((d.x * d.x + d.z * d.z) / (a * a) + (d.y * d.y) / (b * b));
+  BunRadius out{body, 0.0, {}};
+  for (int side = -1; side <= 1; side += 2) {
+    const DVec3 c = DVec3{side * std::sin(kEarTilt), std::cos(kEarTilt), 0.0} * kEarDistance;
+    const double dc = d.Dot(c);
+    const double disc = dc * dc - c.Dot(c) + kEarRadius * kEarRadius;
+    if (disc <= 0.0) continue;
+    const double ear = dc + std::sqrt(disc);  // far side of the ear sphere along d
+    const double h = std::clamp(0.5 + 0.5 * (ear - out.r) / kEarBlend, 0.0, 1.0);
+    const double r = Mix(out.r, ear, h) + kEarBlend * h * (1.0 - h);
+    if (h > 0.0) {
+      out.ear = std::max(out.ear, h);
+      out.onEar = ((d * r) - c).Normalized();
+    }
+    out.r = r;
+  }
+  return out;
+}
+
+ToyVertex BunVertex(int i, int j, int n) {
+  const bool pole = i == 0 || i == kBunRows;
+  const int jw = pole ? 0 : j % n;
+  const double theta = kPi * i / kBunRows, phi = 2.0 * kPi * jw / n;
+  const DVec3 d{std::cos(theta), std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi)};
+  const BunRadius br = BunAt(d);
+  const DVec3 p = d * br.r;
+
+  const Color4 golden{0.91f, 0.70f, 0.42f, 1.0f};
+  const Color4 cream{0.99f, 0.91f, 0.76f, 1.0f};
+  const Color4 pale{0.97f, 0.93f, 0.86f, 1.0f};
+  const Color4 pink{0.98f, 0.62f, 0.66f, 1.0f};
+  const Color4 eye{0.20f, 0.12f, 0.10f, 1.0f};
+  Color4 color = d.y > 0 ? Mix(cream, golden, Smoothstep(0.35, 0.95, d.y))
+                         : Mix(cream, pale, Smoothstep(0.0, -0.6, d.y));
+  // Inner ears: the front face of each ear.
+  color = Mix(color, pink, 0.85 * Smoothstep(0.6, 0.95, br.ear) * Smoothstep(-0.35, -0.7, br.onEar.z));
+  // Face on -z: two eyes and rosy cheeks.
+  auto angleTo = [&](DVec3 target) { return std::acos(std::clamp(d.Dot(target.Normalized()), -1.0, 1.0)); };
+  for (int side = -1; side <= 1; side += 2) {
+    color = Mix(color, pink, 0.55 * Smoothstep(0.12, 0.05, angleTo({side * 0.42, -0.12, -1.0})));
+    color = Mix(color, eye, Smoothstep(0.085, 0.06, angleTo({side * 0.2, 0.04, -1.0})));
+  }
+  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kBunRows,
+                color);
+}
+
+// --- soft cube ----------------------------------------------------------------------------------
+
+// A cube's faces as grids, each point pushed onto a box with rounded edges and corners (the
+// point of the inner box nearest to it, plus the corner radius towards it). The pips of a die
+// are shallow dimples in a lighter colour.
+constexpr int kCubeCells = 40;
+constexpr double kCubeHalf = 0.5, kCubeCorner = 0.16, kPipRadius = 0.22, kPipDepth = 0.014;
+
+struct CubeFace {
+  DVec3 normal, u, v;
+  int pips;
+};
+
+// Opposite faces add up to seven; five faces -z, towards the first camera.
+constexpr std::array<CubeFace, 6> kCubeFaces{{
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 3},
+    {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}, 4},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, 1},
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 6},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2},
+    {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}, 5},
+}};
+
+std::vector<std::pair<double, double>> PipSpots(int pips) {
+  constexpr double k = 0.5;
+  switch (pips) {
+    case 1: return {{0, 0}};
+    case 2: return {{-k, -k}, {k, k}};
+    case 3: return {{-k, -k}, {0, 0}, {k, k}};
+    case 4: return {{-k, -k}, {k, -k}, {-k, k}, {k, k}};
+    case 5: return {{-k, -k}, {k, -k}, {0, 0}, {-k, k}, {k, k}};
+    default: return {{-k, -k}, {k, -k}, {-k, 0}, {k, 0}, {-k, k}, {k, k}};
+  }
+}
+
+ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
+  const double a = static_cast<double>(2 * j - kCubeCells) / kCubeCells;
+  const double b = static_cast<double>(2 * i - kCubeCells) / kCubeCells;
+  const DVec3 q = (face.normal + face.u * a + face.v * b) * kCubeHalf;
+  const double inner = kCubeHalf - kCubeCorner;
+  const DVec3 core{std::clamp(q.x, -inner, inner), std::clamp(q.y, -inner, inner),
+                   std::clamp(q.z, -inner, inner)};
+  const DVec3 rounded = core + (q - core).Normalized() * kCubeCorner;
+  double pip = 0.0;
+  for (const auto& [pu, pv] : PipSpots(face.pips))
+    pip = std::max(pip, Bump(std::hypot(a - pu, b - pv), kPipRadius));
+  const DVec3 p = rounded - face.normal * (kPipDepth * pip);
+  const Color4 body{0.52f, 0.74f, 0.96f, 1.0f};
+  const Color4 pipColor{0.99f, 0.98f, 0.95f, 1.0f};
+  return Vertex(p, static_cast<double>(j) / kCubeCells, static_cast<double>(i) / kCubeCells,
+                Mix(body, pipColor, Smoothstep(0.05, 0.35, pip)));
+}
+
+void AppendLine(std::string& out, const char* format, double a, double b, double c, double d = 0,
+                double e = 0, double f = 0) {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, format, a, b, c, d, e, f);
+  out.append(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
+}
+
+}  // namespace
+
+ToyMesh MakeStrawberry() {
+  const StrawberryShape shape;
+  Builder builder;
+  builder.Rings(StrawberryShape::kRows, StrawberryShape::kColumns, 12,
+                [&](int i, int j, int n) { return shape.At(i, j, n); });
+  return builder.Finish("strawberry");
+}
+
+ToyMesh MakeBall() {
+  const std::array<Color4, kBallGores> gores{{{0.93f, 0.22f, 0.24f, 1.0f},
+                                              {0.98f, 0.58f, 0.16f, 1.0f},
+                                              {0.98f, 0.86f, 0.22f, 1.0f},
+                                              {0.30f, 0.74f, 0.36f, 1.0f},
+                                              {0.22f, 0.52f, 0.92f, 1.0f},
+                                              {0.58f, 0.36f, 0.84f, 1.0f}}};
+  const Color4 white{0.97f, 0.97f, 0.95f, 1.0f};
+  Builder builder;
+  auto panel = [&](Color4 color) {
+    return [color](int i, int j) {
+      return Vertex(BallPoint(i, j), static_cast<double>(j) / kBallColumns,
+                    1.0 - static_cast<double>(i) / kBallRows, color);
+    };
+  };
+  builder.Grid(0, kBallCap, 0, kBallColumns, panel(white));
+  const int perGore = kBallColumns / kBallGores;
+  for (int g = 0; g < kBallGores; ++g)
+    builder.Grid(kBallCap, kBallRows - kBallCap, g * perGore, (g + 1) * perGore,
+                 panel(gores[static_cast<std::size_t>(g)]));
+  builder.Grid(kBallRows - kBallCap, kBallRows, 0, kBallColumns, panel(white));
+  return builder.Finish("ball");
+}
+
+ToyMesh MakeBun() {
+  Builder builder;
+  builder.Rings(kBunRows, kBunColumns, 10, BunVertex);
+  return builder.Finish("bun");
+}
+
+ToyMesh MakeSoftCube() {
+  Builder builder;
+  for (const CubeFace& face : kCubeFaces)
+    builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(face, i, j); });
+  return builder.Finish("softcube");
+}
+
+std::vector<ToyMesh> MakeAllToys() {
+  std::vector<ToyMesh> toys;
+  toys.push_back(MakeStrawberry());
+  toys.push_back(MakeBall());
+  toys.push_back(MakeBun());
+  toys.push_back(MakeSoftCube());
+  return toys;
+}
+
+std::string ObjText(const ToyMesh& mesh) {
+  std::string out;
+  out.reserve(mesh.vertices.size() * 120 + mesh.indices.size() * 12);
+  out += "# " + mesh.name + ": a soft toy made by tools/toymesh (do not edit; rerun the tool)\n";
+  out += "# " + std::to_string(mesh.vertices.size()) + " vertices, " +
+         std::to_string(mesh.TriangleCount()) +
+         " triangles; right-handed, y up, counter-clockwise seen from outside\n";
+  out += "o " + mesh.name + "\n";
+  for (const ToyVertex& v : mesh.vertices)
+    AppendLine(out, "v %.6f %.6f %.6f %.4f %.4f %.4f\n", v.position.x, v.position.y, v.position.z,
+               v.color.r, v.color.g, v.color.b);
+  for (const ToyVertex& v : mesh.vertices) AppendLine(out, "vt %.6f %.6f\n", v.uv.x, v.uv.y, 0);
+  for (const ToyVertex& v : mesh.vertices)
+    AppendLine(out, "vn %.5f %.5f %.5f\n", v.normal.x, v.normal.y, v.normal.z);
+  for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
+    char line[96];
+    const unsigned a = mesh.indices[t] + 1, b = mesh.indices[t + 1] + 1, c = mesh.indices[t + 2] + 1;
+    const int n = std::snprintf(line, sizeof line, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", a, a, a, b, b,
+                                b, c, c, c);
+    out.append(line, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof line) - 1)));
+  }
+  return out;
+}
+
+std::string WriteObj(const ToyMesh& mesh, const std::filesystem::path& path) {
+  const std::string file = path.string();
+  std::filesystem::path temp = path;
+  temp += ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    const std::string text = ObjText(mesh);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+      return file + ": cannot write the OBJ file";
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    return file + ": cannot replace the file: " + ec.message();
+  }
+  return "";
+}
+
+}  // namespace sq::tools

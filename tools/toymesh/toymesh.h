@@ -1,0 +1,65 @@
+#pragma once
+// The soft-toy meshes: a strawberry, a ball, a round bun with two ears and a cube with soft
+// corners, generated from formulas with no randomness, so every run writes the same files.
+//
+// Conventions of every toy, as written to its OBJ file:
+// - Units: the largest side of the bounding box is 1; the box is centred on the origin; +y is up.
+// - Coordinates and winding follow the OBJ convention: a right-handed frame, and each triangle
+//   winds counter-clockwise seen from outside, so cross(b - a, c - a) points out of the toy.
+//   The engine's importer mirrors x and reverses the winding, which gives its left-handed frame
+//   with clockwise front faces; the face of the bun and the pips of the cube that a player looks
+//   at first sit on -z, which the importer keeps on -z, facing a camera that looks along +z.
+// - Each toy is one closed surface. UV seams, poles and colour borders repeat a position in
+//   several vertices (with different UVs or colours); positions that are meant to be the same
+//   point are bitwise equal, so a baker that welds by exact position joins them.
+// - Normals are smooth across seams: the area-weighted mean of the faces around the welded
+//   position. Colours are linear-ish sRGB values in [0, 1]; UVs are in [0, 1] with v up.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "math/color.h"
+#include "math/vec.h"
+
+namespace sq::tools {
+
+struct ToyVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+  Color4 color;
+};
+
+struct ToyMesh {
+  std::string name;                    // file stem, e.g. "strawberry"
+  std::vector<ToyVertex> vertices;
+  std::vector<std::uint32_t> indices;  // three a triangle, counter-clockwise seen from outside
+
+  std::size_t TriangleCount() const { return indices.size() / 3; }
+};
+
+ToyMesh MakeStrawberry();  // about 19 500 vertices
+ToyMesh MakeBall();        // about 3 000 vertices
+ToyMesh MakeBun();         // about 14 700 vertices
+ToyMesh MakeSoftCube();    // about 10 000 vertices
+
+// The four toys, in the order above.
+std::vector<ToyMesh> MakeAllToys();
+
+// The OBJ text of a mesh: a comment header, then one `v x y z r g b`, `vt u v` and `vn x y z`
+// line a vertex and `f a/a/a b/b/b c/c/c` a triangle (every vertex uses the same index for its
+// position, UV and normal, so an importer keeps one vertex a mesh vertex).
+std::string ObjText(const ToyMesh& mesh);
+
+// Writes ObjText to `path` through a temporary file, so a failure never leaves a partial file.
+// Returns "" or one line naming the file and the problem.
+std::string WriteObj(const ToyMesh& mesh, const std::filesystem::path& path);
+
+// Renders a shaded picture of the mesh (two views: from -z slightly above, and from above at a
+// three-quarter angle) into a width × height RGB buffer; triangles seen from behind are drawn
+// magenta, so a winding fault shows at once. For looking at the toys while authoring them.
+std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int height);
+
+}  // namespace sq::tools
