@@ -1,0 +1,16 @@
+#pragma once
+// The built-in shader sources, embedded at build time from assets/shaders/*.glsl.
+
+#include <span>
+#include <string_view>
+
+namespace sq::detail {
+
+struct BuiltinShaderSource {
+  std::string_view file;    // file stem, e.g. "bloom_blur"
+  std::string_view source;
+};
+
+std::span<const BuiltinShaderSource> BuiltinShaders();
+
+}  // namespace sq::detail

@@ -1,0 +1,16 @@
+#pragma once
+// The OpenGL 3.3 core backend (shaders compiled as GLSL 3.30; the same bodies compile as
+// GLSL ES 3.00).
+
+#include <memory>
+
+#include "engine/render/render_device.h"
+
+namespace sq {
+
+class Window;
+
+// Needs the window's context current; nullptr with a logged error when GL is not usable.
+std::unique_ptr<RenderDevice> CreateGlDevice(Window& window);
+
+}  // namespace sq

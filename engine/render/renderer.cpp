@@ -1,0 +1,311 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/log/log.h"
+#include "engine/render/bloom.h"
+#include "engine/render/camera.h"
+#include "engine/render/detail/bloom_pass.h"
+#include "engine/render/detail/screen_quad.h"
+#include "engine/render/graphics.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shader.h"
+#include "engine/render/window.h"
+
+namespace sq {
+
+namespace {
+
+constexpr int kTransparentQueue = 2500;
+
+struct DrawItem {
+  const Mesh* mesh;
+  int submesh;
+  Mat4 model;
+  const Material* material;
+  int layer;
+  int queue;
+  float depth;  // along the camera's view, for back-to-front sorting
+  std::size_t order;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  int width = 1280;
+  int height = 720;
+  std::shared_ptr<RenderTexture> frame = std::make_shared<RenderTexture>(1280, 720, true, "Frame");
+  std::shared_ptr<RenderTexture> cameraColor = std::make_shared<RenderTexture>(1280, 720, true, "CameraColor");
+  detail::ScreenQuad quad;
+  detail::BloomPass bloom;
+  std::shared_ptr<Material> blit = Material::Create("Squish/Blit", "Blit");
+  std::shared_ptr<Material> sprite = Material::Create("Squish/Sprite", "Sprite");
+  std::vector<std::shared_ptr<Material>> spritePool;
+  std::size_t spriteUsed = 0;
+  Mesh painterMesh{"Painter"};
+  struct LineCache {
+    std::weak_ptr<const int> life;
+    std::shared_ptr<Mesh> mesh;
+  };
+  std::unordered_map<const LineRenderer*, LineCache> lines;
+  std::vector<std::pair<std::uint64_t, UiPass>> uiPasses;
+  std::uint64_t lastUiPass = 0;
+  std::vector<std::uint64_t> warnedMaterials;
+
+  Impl() { painterMesh.MarkDynamic(); }
+
+  Material& SpriteMaterial(const std::shared_ptr<const Material>& custom,
+                           const std::shared_ptr<const Texture>& texture) {
+    if (spriteUsed == spritePool.size()) spritePool.push_back(sprite->Instantiate());
+    auto& m = spritePool[spriteUsed++];
+    if (custom) *m = *custom;
+    else if (m->GetShader() != sprite->GetShader()) *m = *sprite;
+    m->SetTexture("_MainTex", texture);
+    return *m;
+  }
+
+  bool Drawable(const Material* m) {
+    if (m && m->GetShader()) return true;
+    const std::uint64_t id = m ? m->Id() : 0;
+    if (std::find(warnedMaterials.begin(), warnedMaterials.end(), id) == warnedMaterials.end()) {
+      warnedMaterials.push_back(id);
+      Log::Error("Renderer: material '{0}' has no shader; not drawn", m ? m->Name() : "(none)");
+    }
+    return false;
+  }
+};
+
+Renderer::Renderer(World& world, RenderDevice& device, Window* window)
+    : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>()) {
+  world_.SetService<Renderer>(this);
+  renderHook_ = world_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
+  presentHook_ = world_.AddFrameHook(FramePhase::Present, [this] { PresentFrame(); });
+}
+
+Renderer::~Renderer() {
+  world_.RemoveFrameHook(renderHook_);
+  world_.RemoveFrameHook(presentHook_);
+  if (world_.Service<Renderer>() == this) world_.SetService<Renderer>(nullptr);
+}
+
+int Renderer::ScreenWidth() const { return window_ ? window_->DrawableWidth() : impl_->width; }
+int Renderer::ScreenHeight() const { return window_ ? window_->DrawableHeight() : impl_->height; }
+
+void Renderer::SetScreenSize(int width, int height) {
+  impl_->width = std::max(1, width);
+  impl_->height = std::max(1, height);
+}
+
+std::uint64_t Renderer::AddUiPass(UiPass pass) {
+  impl_->uiPasses.emplace_back(++impl_->lastUiPass, std::move(pass));
+  return impl_->lastUiPass;
+}
+
+void Renderer::RemoveUiPass(std::uint64_t id) {
+  std::erase_if(impl_->uiPasses, [id](const auto& p) { return p.first == id; });
+}
+
+void Renderer::RenderFrame() {
+  Impl& im = *impl_;
+  stats_ = {};
+  const int w = std::max(1, ScreenWidth());
+  const int h = std::max(1, ScreenHeight());
+  im.frame->Resize(w, h);
+  im.spriteUsed = 0;
+  Scene& scene = world_.CurrentScene();
+  std::vector<ImmediateDraw> immediate = Graphics::TakeQueue();
+
+  PassParams base;
+  base.ambient = ambientColor;
+  base.time = static_cast<float>(world_.Time().Time());
+  if (const Light* light = Light::First(scene)) {
+    base.lightDirection = light->Direction().Normalized();
+    base.lightColor = light->color * light->intensity;
+    base.lightColor.a = 1;
+  }
+
+  std::vector<Camera*> cameras;
+  for (Camera* c : scene.FindComponents<Camera>())
+    if (c->Enabled()) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+
+  std::vector<MeshRenderer*> renderers;
+  for (MeshRenderer* r : scene.FindComponents<MeshRenderer>())
+    if (r->Enabled()) renderers.push_back(r);
+  std::vector<LineRenderer*> lineRenderers;
+  for (LineRenderer* l : scene.FindComponents<LineRenderer>())
+    if (l->Enabled()) lineRenderers.push_back(l);
+  std::erase_if(im.lines, [](const auto& kv) { return kv.second.life.expired(); });
+
+  if (cameras.empty()) {
+    device_.BeginPass(im.frame.get(), w, h, base);
+    device_.Clear(true, Color4::Black(), true);
+  }
+
+  for (Camera* cam : cameras) {
+    ++stats_.cameras;
+    RenderTexture* finalTarget = cam->targetTexture ? cam->targetTexture.get() : im.frame.get();
+    const Bloom* bloom = cam->GetComponent<Bloom>();
+    const bool useBloom = bloom && bloom->Enabled();
+    RenderTexture* target = finalTarget;
+    if (useBloom) {
+      im.cameraColor->Resize(finalTarget->Width(), finalTarget->Height());
+      target = im.cameraColor.get();
+    }
+    const int tw = target->Width(), th = target->Height();
+    PassParams pass = base;
+    pass.view = cam->WorldToCameraMatrix();
+    pass.projection = cam->ProjectionMatrix();
+    pass.cameraPosition = cam->GetTransform().Position();
+
+    if (useBloom && cam->clear != CameraClear::Color) {
+      // What earlier cameras drew stays underneath.
+      PassParams flat;
+      device_.BeginPass(target, tw, th, flat);
+      device_.Clear(false, {}, true);
+      im.blit->SetTexture("_MainTex", im.frame);
+      device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
+      ++stats_.draws;
+    }
+    device_.BeginPass(target, tw, th, pass);
+    if (cam->clear == CameraClear::Color) device_.Clear(true, cam->backgroundColor, true);
+    else if (cam->clear == CameraClear::Depth) device_.Clear(false, {}, true);
+
+    std::vector<DrawItem> items;
+    auto inMask = [cam](int layer) {
+      return layer >= 0 && layer < 32 && (cam->cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
+    };
+    auto depthOf = [&](const Mat4& model, const Mesh& mesh) {
+      return pass.view.MultiplyPoint(model.MultiplyPoint(mesh.GetBounds().center)).z;
+    };
+    for (MeshRenderer* r : renderers) {
+      const int layer = r->Object().Layer();
+      if (!inMask(layer)) continue;
+      const MeshFilter* filter = r->GetComponent<MeshFilter>();
+      if (!filter || !filter->DrawnMesh()) continue;
+      const Mesh& mesh = *filter->DrawnMesh();
+      const Mat4 model = r->GetTransform().LocalToWorldMatrix();
+      const auto& mats = r->SharedMaterials();
+      if (mats.empty()) continue;
+      for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+        const Material* m = mats[std::min<std::size_t>(static_cast<std::size_t>(s), mats.size() - 1)].get();
+        if (!im.Drawable(m)) continue;
+        items.push_back({&mesh, s, model, m, layer, m->RenderQueue(), depthOf(model, mesh), items.size()});
+      }
+    }
+    for (const ImmediateDraw& d : immediate) {
+      if (!inMask(d.layer) || (d.camera && d.camera != cam)) continue;
+      if (!im.Drawable(d.material.get())) continue;
+      items.push_back({d.mesh.get(), d.submesh, d.matrix, d.material.get(), d.layer,
+                       d.material->RenderQueue(), depthOf(d.matrix, *d.mesh), items.size()});
+    }
+    for (LineRenderer* l : lineRenderers) {
+      const int layer = l->Object().Layer();
+      if (!inMask(layer) || !im.Drawable(l->material.get())) continue;
+      auto& cache = im.lines[l];
+      if (!cache.mesh || cache.life.expired()) {
+        cache.life = l->Life();
+        cache.mesh = std::make_shared<Mesh>("Line");
+      }
+      if (!l->BuildMesh(pass.cameraPosition, *cache.mesh)) continue;
+      items.push_back({cache.mesh.get(), 0, Mat4::Identity(), l->material.get(), layer,
+                       l->material->RenderQueue(), depthOf(Mat4::Identity(), *cache.mesh), items.size()});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      const bool at = a.queue >= kTransparentQueue, bt = b.queue >= kTransparentQueue;
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (at && bt && a.depth != b.depth) return a.depth > b.depth;
+      return a.order < b.order;
+    });
+    for (const DrawItem& it : items) {
+      device_.Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
+      ++stats_.draws;
+    }
+
+    if (useBloom) stats_.draws += im.bloom.Apply(device_, im.cameraColor, *finalTarget, *bloom, im.quad);
+  }
+
+  // UI passes, then the overlay, in screen pixels over the frame.
+  auto paint = [&](const Painter2D& p) {
+    if (p.Empty()) return;
+    std::vector<Vec3> pos;
+    std::vector<Vec2> uv;
+    std::vector<Color4> col;
+    pos.reserve(p.Vertices().size());
+    uv.reserve(p.Vertices().size());
+    col.reserve(p.Vertices().size());
+    for (const PainterVertex& v : p.Vertices()) {
+      pos.push_back({v.position.x, v.position.y, 0});
+      uv.push_back({v.uv.x, 1.0f - v.uv.y});
+      col.push_back(v.color);
+    }
+    Mesh& mesh = im.painterMesh;
+    mesh.SetSubMeshCount(1);
+    mesh.SetTriangles({}, 0);
+    mesh.SetVertices(std::move(pos));
+    mesh.SetUvs(std::move(uv));
+    mesh.SetColors(std::move(col));
+    mesh.SetSubMeshCount(static_cast<int>(p.Batches().size()));
+    for (std::size_t b = 0; b < p.Batches().size(); ++b) {
+      const PainterBatch& batch = p.Batches()[b];
+      mesh.SetTriangles({p.Indices().begin() + batch.firstIndex,
+                         p.Indices().begin() + batch.firstIndex + batch.indexCount},
+                        static_cast<int>(b));
+    }
+    PassParams ui = base;
+    ui.view = Mat4::Identity();
+    ui.projection = Mat4::FromRows({2.0f / static_cast<float>(w), 0, 0, -1},
+                                   {0, -2.0f / static_cast<float>(h), 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1});
+    device_.BeginPass(im.frame.get(), w, h, ui);
+    for (std::size_t b = 0; b < p.Batches().size(); ++b) {
+      const PainterBatch& batch = p.Batches()[b];
+      Material& m = im.SpriteMaterial(batch.material, batch.texture);
+      device_.Draw({&mesh, static_cast<int>(b), Mat4::Identity(), &m, 0});
+      ++stats_.draws;
+    }
+  };
+  Painter2D painter(w, h);
+  for (auto& [id, pass] : im.uiPasses) {
+    painter.Reset(w, h);
+    pass(painter);
+    paint(painter);
+  }
+  Overlay overlay(w, h, Font::Default());
+  scene.ForEachActiveComponent([&](Component& c) { c.OnOverlay(overlay); });
+  paint(overlay);
+
+  device_.EndFrame();
+}
+
+void Renderer::PresentFrame() {
+  Impl& im = *impl_;
+  const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
+  PassParams flat;
+  device_.BeginPass(nullptr, w, h, flat);
+  device_.Clear(true, Color4::Black(), true);
+  im.blit->SetTexture("_MainTex", im.frame);
+  device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
+  device_.Present();
+}
+
+Image Renderer::ReadFrame() {
+  Image img;
+  if (!device_.ReadPixels(impl_->frame.get(), img)) img = {};
+  return img;
+}
+
+bool Renderer::SaveScreenshot(const std::filesystem::path& path) {
+  const Image img = ReadFrame();
+  if (img.Empty()) {
+    Log::Error("{0}: no screenshot: the {1} render device has no pixels", path.string(), device_.Name());
+    return false;
+  }
+  return img.SavePng(path);
+}
+
+}  // namespace sq

@@ -1,0 +1,83 @@
+#pragma once
+// Renderer: the World service that draws each frame.
+//
+// Constructed with a World and a device, it registers itself as the World's Renderer service
+// and adds two frame hooks:
+// - Render: for every active and enabled camera in ascending depth: clear, the scene's mesh
+//   renderers and this frame's immediate draws (opaque queue first, then transparent ones back to
+//   front), line renderers, then the camera's post effects (Bloom) when it renders to the
+//   screen; then the UI passes in registration order; then the overlay (OnOverlay of every active
+//   and enabled component). The immediate-draw queue is emptied at the end.
+// - Present: the frame is shown.
+// The frame is rendered into an offscreen colour target of the screen's size and copied to the
+// window, so it can be read back at any time (screenshots work headless).
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/render/overlay.h"
+#include "engine/render/painter.h"
+#include "engine/render/render_device.h"
+#include "engine/scene/scene.h"
+#include "math/math.h"
+
+namespace sq {
+
+class Camera;
+class Window;
+
+struct RenderStats {
+  int cameras = 0;
+  int draws = 0;  // device draw calls in the last frame
+};
+
+class Renderer {
+ public:
+  // Without a window the screen size is the one given by SetScreenSize (1280 x 720 by default).
+  Renderer(World& world, RenderDevice& device, Window* window = nullptr);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  RenderDevice& Device() { return device_; }
+  World& GetWorld() { return world_; }
+
+  // Screen size in pixels (the window's drawable size when there is a window).
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+  void SetScreenSize(int width, int height);
+
+  // Scene lighting applied by the lit shader along with the first Light.
+  Color4 ambientColor{0.25f, 0.25f, 0.28f, 1.0f};
+
+  // A UI pass paints in screen pixels after the post effects and before the overlay.
+  using UiPass = std::function<void(Painter2D&)>;
+  std::uint64_t AddUiPass(UiPass pass);
+  void RemoveUiPass(std::uint64_t id);
+
+  // One frame's drawing and showing, as the Render and Present hooks run them.
+  void RenderFrame();
+  void PresentFrame();
+
+  // The last rendered frame, rows from the top; empty when the device has no pixels.
+  Image ReadFrame();
+  // Writes the last rendered frame as PNG; false with a logged error when it cannot.
+  bool SaveScreenshot(const std::filesystem::path& path);
+
+  const RenderStats& Stats() const { return stats_; }
+
+ private:
+  struct Impl;
+  World& world_;
+  RenderDevice& device_;
+  Window* window_;
+  std::unique_ptr<Impl> impl_;
+  std::uint64_t renderHook_ = 0;
+  std::uint64_t presentHook_ = 0;
+  RenderStats stats_;
+};
+
+}  // namespace sq

@@ -1,0 +1,379 @@
+// Meshes, materials, shaders, components and the frame on the null device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+#include "engine/meshio/meshio.h"
+#include "engine/render/bloom.h"
+#include "engine/render/camera.h"
+#include "engine/render/font.h"
+#include "engine/render/graphics.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/null/null_device.h"
+#include "engine/render/overlay.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+
+namespace sq {
+namespace {
+
+std::shared_ptr<Mesh> Quad() {
+  auto m = std::make_shared<Mesh>("Quad");
+  // Seen from -z (a camera at the origin looking along +z), clockwise.
+  m->SetVertices(std::vector<Vec3>{{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+  m->SetUvs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+  m->SetTriangles({0, 1, 2, 0, 2, 3});
+  m->RecalculateBounds();
+  return m;
+}
+
+// ---- Mesh ----
+
+TEST(Mesh, NormalsBoundsAndTangentsOfAQuadFacingTheCamera) {
+  auto m = Quad();
+  m->RecalculateNormals();
+  ASSERT_EQ(m->Normals().size(), 4u);
+  for (Vec3 n : m->Normals()) EXPECT_EQ(n, (Vec3{0, 0, -1}));
+  EXPECT_EQ(m->GetBounds().center, Vec3::Zero());
+  EXPECT_EQ(m->GetBounds().extents, (Vec3{1, 1, 0}));
+  m->RecalculateTangents();
+  ASSERT_EQ(m->Tangents().size(), 4u);
+  for (Vec4 t : m->Tangents()) {
+    EXPECT_NEAR(t.x, 1.0f, 1e-5f);  // u grows along +x
+    EXPECT_NEAR(t.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(t.w), 1.0f, 1e-6f);
+  }
+}
+
+TEST(Mesh, NormalsFollowMovedVerticesAndBoundsOnlyWhenAsked) {
+  auto m = Quad();
+  m->RecalculateNormals();
+  std::vector<Vec3> moved = m->Vertices();
+  for (Vec3& p : moved) p = {p.x, p.z, p.y};  // the quad now lies in the xz plane
+  m->SetVertices(std::move(moved));
+  EXPECT_EQ(m->Normals().size(), 4u);  // same count: kept
+  m->RecalculateNormals();
+  EXPECT_NEAR(std::fabs(m->Normals()[0].y), 1.0f, 1e-5f);
+  EXPECT_EQ(m->GetBounds().extents, (Vec3{1, 1, 0}));  // unchanged until recalculated
+  m->RecalculateBounds();
+  EXPECT_EQ(m->GetBounds().extents, (Vec3{1, 0, 1}));
+}
+
+TEST(Mesh, VertexCountChangeDropsMismatchedArraysAndBadTrianglesAreRefused) {
+  auto m = Quad();
+  const auto version = m->VertexVersion();
+  m->SetVertices(std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_GT(m->VertexVersion(), version);
+  EXPECT_TRUE(m->Uvs().empty());
+  ScopedLogCapture capture;
+  m->SetTriangles({0, 1, 2}, 0);
+  EXPECT_EQ(m->Triangles().size(), 3u);
+  m->SetTriangles({0, 1, 7}, 0);  // 7 is out of range
+  EXPECT_EQ(m->Triangles(), (std::vector<std::uint32_t>{0, 1, 2}));
+  ASSERT_FALSE(capture.Lines().empty());
+  EXPECT_NE(capture.Lines().back().message.find("out of range"), std::string::npos);
+  m->SetUvs({{0, 0}});  // wrong length
+  EXPECT_TRUE(m->Uvs().empty());
+}
+
+TEST(Mesh, CopiesAreIndependentResources) {
+  auto m = Quad();
+  Mesh copy(*m);
+  EXPECT_NE(copy.Id(), m->Id());
+  copy.SetVertices(std::vector<Vec3>(4, Vec3{5, 5, 5}));
+  EXPECT_EQ(m->Vertices()[0], (Vec3{-1, -1, 0}));
+}
+
+TEST(Mesh, FromDataKeepsSubmeshesAndComputesNormals) {
+  MeshData d = MakeGeodesicSphere(2);
+  d.normals.clear();
+  const auto n = static_cast<std::uint32_t>(d.indices.size());
+  d.submeshes = {{0, n / 2 - (n / 2) % 3}, {n / 2 - (n / 2) % 3, n - (n / 2 - (n / 2) % 3)}};
+  auto m = Mesh::FromData(d, "Sphere");
+  EXPECT_EQ(m->SubMeshCount(), 2);
+  EXPECT_EQ(m->IndexCount(), d.indices.size());
+  ASSERT_EQ(m->Normals().size(), m->VertexCount());
+  // Outward normals on a sphere around the origin.
+  for (std::size_t i = 0; i < m->VertexCount(); i += 7)
+    EXPECT_GT(Dot(m->Normals()[i], m->Vertices()[i].Normalized()), 0.9f);
+  EXPECT_NEAR(m->GetBounds().extents.x, 1.0f, 1e-4f);
+}
+
+// ---- Shader and material ----
+
+TEST(Shader, PragmasSetStateAndDefaultsAndBadOnesAreNamed) {
+  ScopedLogCapture capture;
+  Shader s("Test",
+           "#pragma squish blend alpha\n"
+           "#pragma squish zwrite off\n"
+           "#pragma squish queue 3100\n"
+           "#pragma squish property _Tint color 1 0 0 1\n"
+           "#pragma squish property _Power float 2.5\n"
+           "#pragma squish property _Broken float\n"
+           "void main() {}\n");
+  EXPECT_EQ(s.State().blend, BlendMode::Alpha);
+  EXPECT_FALSE(s.State().depthWrite);
+  EXPECT_EQ(s.State().queue, 3100);
+  Material m(std::make_shared<Shader>(s));
+  EXPECT_EQ(m.GetColor("_Tint"), (Color4{1, 0, 0, 1}));
+  EXPECT_FLOAT_EQ(m.GetFloat("_Power"), 2.5f);
+  EXPECT_FALSE(m.HasProperty("_Broken"));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].message, "Shader 'Test' line 6: float property needs one number");
+  // Pragma lines are blanked, line numbers kept.
+  EXPECT_EQ(std::count(s.Body().begin(), s.Body().end(), '\n'), 7);
+  EXPECT_EQ(s.Body().find("pragma"), std::string::npos);
+}
+
+TEST(Shader, BuiltinsAreFoundByName) {
+  for (const char* name : {"Squish/Lit", "Squish/Unlit", "Squish/VertexColor", "Squish/Sprite", "Squish/Blit",
+                           "Squish/BloomPrefilter", "Squish/BloomBlur", "Squish/BloomUpsample",
+                           "Squish/BloomComposite"}) {
+    auto s = Shader::Find(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_EQ(s->Name(), name);
+    EXPECT_NE(s->Body().find("#ifdef FRAGMENT"), std::string::npos) << name;
+  }
+  ScopedLogCapture capture;
+  EXPECT_EQ(Shader::Find("Squish/Nope"), nullptr);
+  EXPECT_EQ(capture.Lines().size(), 1u);
+}
+
+TEST(Material, StartsWithShaderDefaultsAndInstancesAreIndependent) {
+  auto lit = Material::Create("Squish/Lit", "Toy");
+  EXPECT_FLOAT_EQ(lit->GetFloat("_UseEmission", -1), 0.0f);
+  EXPECT_EQ(lit->GetColor("_Color"), Color4::White());
+  lit->SetFloat("_UseEmission", 1);
+  lit->SetVector("_MousePosition", {1, 2, 3, 0});
+  Mat4 frame = Mat4::TRS({1, 2, 3}, Quat::Euler(10, 20, 30), Vec3::One());
+  lit->SetMatrix("_NormalMatrix", frame);
+  auto inst = lit->Instantiate();
+  EXPECT_EQ(inst->Name(), "Toy (Instance)");
+  EXPECT_NE(inst->Id(), lit->Id());
+  inst->SetFloat("_UseEmission", 0);
+  EXPECT_FLOAT_EQ(lit->GetFloat("_UseEmission"), 1.0f);
+  EXPECT_EQ(inst->GetVector("_MousePosition"), (Vec4{1, 2, 3, 0}));
+  EXPECT_EQ(inst->GetMatrix("_NormalMatrix"), frame);
+  // Colours and vectors read as each other; a missing name reads as the fallback.
+  EXPECT_EQ(lit->GetVector("_Color"), (Vec4{1, 1, 1, 1}));
+  EXPECT_FLOAT_EQ(lit->GetFloat("_DecalSize", 7), 7.0f);
+  EXPECT_EQ(lit->GetTexture("_Nothing"), nullptr);
+}
+
+// ---- Components ----
+
+TEST(MeshFilter, InstanceMeshIsACopyMadeOnFirstAccess) {
+  World world;
+  SceneObject& o = world.CurrentScene().CreateObject("Toy");
+  auto& filter = o.AddComponent<MeshFilter>();
+  auto shared = Quad();
+  filter.SetSharedMesh(shared);
+  EXPECT_FALSE(filter.HasInstanceMesh());
+  EXPECT_EQ(filter.DrawnMesh(), shared);
+  auto inst = filter.InstanceMesh();
+  EXPECT_NE(inst, shared);
+  EXPECT_EQ(filter.InstanceMesh(), inst);  // same copy later
+  EXPECT_EQ(filter.DrawnMesh(), inst);
+  inst->SetVertices(std::vector<Vec3>(4, Vec3{}));
+  EXPECT_EQ(shared->Vertices()[2], (Vec3{1, 1, 0}));
+}
+
+TEST(MeshRenderer, InstanceMaterialIsCopiedOnceAndAssignedMaterialsAreKept) {
+  World world;
+  auto& r = world.CurrentScene().CreateObject("Toy").AddComponent<MeshRenderer>();
+  EXPECT_EQ(r.InstanceMaterial(), nullptr);
+  auto shared = Material::Create("Squish/Lit", "Toy");
+  r.SetSharedMaterial(shared);
+  auto own = r.InstanceMaterial();
+  EXPECT_NE(own, shared);
+  EXPECT_EQ(r.InstanceMaterial(), own);
+  EXPECT_EQ(r.SharedMaterial(), own);
+  own->SetFloat("_UseEmission", 1);
+  EXPECT_FLOAT_EQ(shared->GetFloat("_UseEmission"), 0.0f);
+  // Swapping to another material and back to the own instance keeps that instance.
+  auto down = Material::Create("Squish/Unlit", "Down");
+  r.SetMaterial(down);
+  EXPECT_EQ(r.SharedMaterial(), down);
+  r.SetMaterial(own);
+  EXPECT_EQ(r.InstanceMaterial(), own);
+}
+
+// ---- Frames on the null device ----
+
+class NullFrame : public ::testing::Test {
+ protected:
+  NullFrame() : renderer_(world_, device_) { renderer_.SetScreenSize(320, 240); }
+  void SetUp() override { Graphics::ClearQueue(); }
+  void TearDown() override { Graphics::ClearQueue(); }
+
+  Camera& AddCamera(Vec3 pos = {0, 0, -5}) {
+    SceneObject& o = world_.CurrentScene().CreateObject("Camera");
+    o.GetTransform().SetPosition(pos);
+    Camera& c = o.AddComponent<Camera>();
+    c.SetMain(true);
+    return c;
+  }
+  SceneObject& AddToy(const char* name, std::shared_ptr<Material> mat, Vec3 pos = {}) {
+    SceneObject& o = world_.CurrentScene().CreateObject(name);
+    o.GetTransform().SetPosition(pos);
+    o.AddComponent<MeshFilter>().SetSharedMesh(Quad());
+    o.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(mat));
+    return o;
+  }
+  // Draws of the last frame into the frame target with the given shader.
+  std::vector<RecordedDraw> FrameDraws(const std::string& shader = "") const {
+    std::vector<RecordedDraw> out;
+    for (const auto& d : device_.DrawsOfFrame(device_.Frame() - 1))
+      if (d.target != "screen" && (shader.empty() || d.shaderName == shader)) out.push_back(d);
+    return out;
+  }
+
+  World world_;
+  NullDevice device_;
+  Renderer renderer_;
+};
+
+TEST_F(NullFrame, RecordsSceneAndImmediateDrawsWithTheirValues) {
+  Camera& cam = AddCamera();
+  cam.backgroundColor = {0.1f, 0.2f, 0.3f, 1};
+  SceneObject& toy = AddToy("Toy", Material::Create("Squish/Lit"), {1, 2, 3});
+  toy.SetLayer(4);
+
+  auto decal = Material::Create("Squish/Unlit", "Decal");
+  decal->SetFloat("_DecalPower", 0.75f);
+  decal->SetVector("_MousePosition", {0.1f, 0.2f, 0.3f, 0});
+  auto mark = Quad();
+  Graphics::DrawMesh(mark, Mat4::Identity(), decal, 4);
+  // Values set after submission but before the frame is drawn are the ones drawn.
+  decal->SetFloat("_DecalSize", 0.5f);
+  world_.Step(1.0 / 60);
+
+  ASSERT_EQ(device_.Clears().front().clearColor, cam.backgroundColor);
+  const auto lit = FrameDraws("Squish/Lit");
+  ASSERT_EQ(lit.size(), 1u);
+  EXPECT_EQ(lit[0].layer, 4);
+  EXPECT_EQ(lit[0].model, toy.GetTransform().LocalToWorldMatrix());
+  EXPECT_EQ(lit[0].pass.view, cam.WorldToCameraMatrix());
+  const auto unlit = FrameDraws("Squish/Unlit");
+  ASSERT_EQ(unlit.size(), 1u);
+  EXPECT_EQ(unlit[0].mesh, mark.get());
+  EXPECT_EQ(unlit[0].model, Mat4::Identity());
+  EXPECT_FLOAT_EQ(unlit[0].material.GetFloat("_DecalPower"), 0.75f);
+  EXPECT_FLOAT_EQ(unlit[0].material.GetFloat("_DecalSize"), 0.5f);
+  EXPECT_EQ(unlit[0].material.GetVector("_MousePosition"), (Vec4{0.1f, 0.2f, 0.3f, 0}));
+
+  // The queue is empty after the frame: the next frame draws the toy only.
+  EXPECT_TRUE(Graphics::Queue().empty());
+  world_.Step(1.0 / 60);
+  EXPECT_TRUE(FrameDraws("Squish/Unlit").empty());
+  EXPECT_EQ(FrameDraws("Squish/Lit").size(), 1u);
+  EXPECT_EQ(device_.Presented(), 2);
+}
+
+TEST_F(NullFrame, ImmediateDrawsGoToEveryCameraWhoseMaskHoldsTheLayer) {
+  Camera& a = AddCamera();
+  Camera& b = AddCamera({0, 0, -8});
+  b.depth = 1;
+  b.clear = CameraClear::Depth;
+  b.cullingMask = ~(1u << 5);
+  auto mat = Material::Create("Squish/Unlit");
+  Graphics::DrawMesh(Quad(), Mat4::Identity(), mat, 0);
+  Graphics::DrawMesh(Quad(), Mat4::Identity(), mat, 5);
+  Graphics::DrawMesh(Quad(), Mat4::Identity(), mat, 0, 0, &a);
+  world_.Step(1.0 / 60);
+  const auto draws = FrameDraws("Squish/Unlit");
+  const auto forA = std::count_if(draws.begin(), draws.end(),
+                                  [&](const RecordedDraw& d) { return d.pass.view == a.WorldToCameraMatrix(); });
+  const auto forB = std::count_if(draws.begin(), draws.end(),
+                                  [&](const RecordedDraw& d) { return d.pass.view == b.WorldToCameraMatrix(); });
+  EXPECT_EQ(forA, 3);
+  EXPECT_EQ(forB, 1);
+}
+
+TEST_F(NullFrame, DisabledRenderersAndInactiveObjectsAreNotDrawn) {
+  AddCamera();
+  SceneObject& a = AddToy("A", Material::Create("Squish/Lit"));
+  SceneObject& b = AddToy("B", Material::Create("Squish/Lit"));
+  a.GetComponent<MeshRenderer>()->SetEnabled(false);
+  world_.Step(1.0 / 60);
+  EXPECT_EQ(FrameDraws("Squish/Lit").size(), 1u);
+  b.SetActive(false);
+  world_.Step(1.0 / 60);
+  EXPECT_TRUE(FrameDraws("Squish/Lit").empty());
+}
+
+TEST_F(NullFrame, TransparentDrawsComeAfterOpaqueOnesFarthestFirst) {
+  AddCamera({0, 0, -10});
+  auto glass = Material::Create("Squish/VertexColor");
+  AddToy("NearGlass", glass, {0, 0, -2});
+  AddToy("FarGlass", glass, {0, 0, 4});
+  AddToy("Solid", Material::Create("Squish/Lit"), {0, 0, 8});
+  world_.Step(1.0 / 60);
+  const auto draws = FrameDraws();
+  ASSERT_GE(draws.size(), 3u);
+  EXPECT_EQ(draws[0].shaderName, "Squish/Lit");
+  EXPECT_FLOAT_EQ(draws[1].model.m[2][3], 4.0f);
+  EXPECT_FLOAT_EQ(draws[2].model.m[2][3], -2.0f);
+}
+
+TEST_F(NullFrame, FirstLightAndAmbientReachThePass) {
+  AddCamera();
+  SceneObject& sun = world_.CurrentScene().CreateObject("Sun");
+  sun.GetTransform().SetEulerAngles({90, 0, 0});  // shining straight down
+  Light& light = sun.AddComponent<Light>();
+  light.color = {1, 0.5f, 0.25f, 1};
+  light.intensity = 2;
+  renderer_.ambientColor = {0.1f, 0.1f, 0.1f, 1};
+  AddToy("Toy", Material::Create("Squish/Lit"));
+  world_.Step(1.0 / 60);
+  const auto d = FrameDraws("Squish/Lit").at(0);
+  EXPECT_EQ(d.pass.lightDirection, (Vec3{0, -1, 0}));
+  EXPECT_EQ(d.pass.lightColor, (Color4{2, 1, 0.5f, 1}));
+  EXPECT_EQ(d.pass.ambient, renderer_.ambientColor);
+}
+
+TEST_F(NullFrame, BloomRunsItsPassesWithTheComponentsValues) {
+  Camera& cam = AddCamera();
+  AddToy("Toy", Material::Create("Squish/Lit"));
+  Bloom& bloom = cam.Object().AddComponent<Bloom>();
+  bloom.threshold = 0.3f;
+  bloom.amount = 2.1f;
+  bloom.color = {1, 0.8f, 0.6f, 1};
+  bloom.blurAmount = 0.75f;
+  world_.Step(1.0 / 60);
+  const auto pre = FrameDraws("Squish/BloomPrefilter");
+  ASSERT_EQ(pre.size(), 1u);
+  EXPECT_FLOAT_EQ(pre[0].material.GetFloat("_Threshold"), 0.3f);
+  EXPECT_EQ(FrameDraws("Squish/BloomBlur").size(), 3u);  // 1 + round(0.75 * 4) = 4 levels
+  EXPECT_EQ(FrameDraws("Squish/BloomUpsample").size(), 3u);
+  const auto comp = FrameDraws("Squish/BloomComposite");
+  ASSERT_EQ(comp.size(), 1u);
+  EXPECT_EQ(comp[0].target, "Frame");
+  EXPECT_FLOAT_EQ(comp[0].material.GetFloat("_BloomAmount"), 2.1f);
+  EXPECT_EQ(comp[0].material.GetColor("_BloomColor"), bloom.color);
+  // The scene went to the camera's own target first.
+  EXPECT_EQ(FrameDraws("Squish/Lit").at(0).target, "CameraColor");
+
+  bloom.SetEnabled(false);
+  world_.Step(1.0 / 60);
+  EXPECT_TRUE(FrameDraws("Squish/BloomComposite").empty());
+  EXPECT_EQ(FrameDraws("Squish/Lit").at(0).target, "Frame");
+}
+
+TEST_F(NullFrame, ScreenshotWithoutPixelsFailsWithAMessage) {
+  AddCamera();
+  world_.Step(1.0 / 60);
+  ScopedLogCapture capture;
+  EXPECT_FALSE(renderer_.SaveScreenshot(testing::TempDir() + "/none.png"));
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_NE(capture.Lines()[0].message.find("no pixels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sq
