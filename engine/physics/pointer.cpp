@@ -76,8 +76,13 @@ PointerDispatcher::Under PointerDispatcher::Look(Vec2 screenPosition, Scene& sce
   Under u;
   if (const auto ray = RayThrough(screenPosition, scene))
     u.hit = Physics::Raycast(scene, *ray, std::numeric_limits<float>::infinity(), layerMask_);
-  if (uiRaycaster_) u.hitObject = uiRaycaster_(screenPosition);
-  u.overUi = u.hitObject != nullptr;
+  if (uiRaycaster_) {
+    const auto ui = uiRaycaster_(screenPosition);
+    if (ui && ui->object && !(ui->distance > 0 && u.hit && u.hit->distance < ui->distance)) {
+      u.hitObject = ui->object;
+      u.overUi = true;
+    }
+  }
   if (!u.overUi && u.hit) u.hitObject = &u.hit->Object();
   u.target = HandlerTarget(u.hitObject);
   return u;

@@ -5,11 +5,13 @@
 // At FramePhase::Pointer, for every touch of the frame in touch order:
 // - Began: the pointer's target is what lies under it: the topmost UI graphic that catches input
 //   (asked of the UI raycaster), else the nearest collider on the ray from the main camera
-//   through the touch's screen point (default layers, unlimited length). The target object is
-//   the hit object or its nearest ancestor that carries an active and enabled pointer handler;
-//   its handlers get OnPointerPress. A UI graphic without handlers above it still blocks the 3D
-//   colliders behind it. Separately, if the camera ray meets a collider, the ColliderPressHandlers
-//   on that collider's own object get OnColliderPress, whether or not the UI caught the pointer.
+//   through the touch's screen point (default layers, unlimited length). A graphic on a canvas
+//   placed in the world (a UI hit with a distance) loses to a collider nearer along the ray. The
+//   target object is the hit object or its nearest ancestor that carries an active and enabled
+//   pointer handler; its handlers get OnPointerPress. A UI graphic without handlers above it still
+//   blocks the 3D colliders behind it. Separately, if the camera ray meets a collider, the
+//   ColliderPressHandlers on that collider's own object get OnColliderPress, whether or not the UI
+//   caught the pointer.
 // - Moved or Stationary: the target under the pointer is looked up again; when it stops being
 //   the pressed target, the pressed target's handlers get OnPointerLeave (again after each time
 //   the pointer comes back and leaves once more).
@@ -80,11 +82,19 @@ class ColliderPressHandler {
   virtual void OnColliderPress(const PointerEvent& event) = 0;
 };
 
+// What the UI has under a screen point.
+struct UiPointerTarget {
+  SceneObject* object = nullptr;  // the graphic's object
+  // 0 for screen-overlay canvases (in front of everything); for canvases placed in the world,
+  // the world distance along the camera ray to the canvas.
+  float distance = 0;
+};
+
 class PointerDispatcher {
  public:
   // The topmost UI graphic under a screen point that catches input in an interactable canvas
-  // group, or null. Registered by the UI module.
-  using UiRaycaster = std::function<SceneObject*(Vec2 screenPosition)>;
+  // group, or none. Registered by the UI module.
+  using UiRaycaster = std::function<std::optional<UiPointerTarget>(Vec2 screenPosition)>;
   // The world ray through a screen point, or none (no camera).
   using RayProvider = std::function<std::optional<Ray>(Vec2 screenPosition)>;
 

@@ -60,16 +60,17 @@ struct FakeUi {
     Vec2 min, max;
     bool catchesInput = true;
     bool* groupInteractable = nullptr;
+    float distance = 0;  // 0: a screen overlay
   };
   std::vector<Graphic> graphics;
 
-  SceneObject* Raycast(Vec2 p) const {
+  std::optional<UiPointerTarget> Raycast(Vec2 p) const {
     for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
       if (!it->catchesInput || (it->groupInteractable && !*it->groupInteractable)) continue;
       if (p.x >= it->min.x && p.x <= it->max.x && p.y >= it->min.y && p.y <= it->max.y)
-        return it->object;
+        return UiPointerTarget{it->object, it->distance};
     }
-    return nullptr;
+    return std::nullopt;
   }
 };
 
@@ -161,6 +162,19 @@ TEST_F(Dispatch, UiGraphicWithoutHandlersStillBlocksTheColliders) {
   EXPECT_EQ(Frame(), (Trace{"cube:colliderPress"}));
   input.TouchUp(0, {0, 0});
   EXPECT_EQ(Frame(), (Trace{}));
+}
+
+TEST_F(Dispatch, WorldCanvasLosesToANearerCollider) {
+  Box("cube", 0, 0);  // front face 9.5 along the ray
+  Graphic("sign", {-50, -50}, {50, 50});
+  ui.graphics.back().distance = 12;  // behind the cube
+  input.TouchDown(0, {0, 0});
+  EXPECT_EQ(Frame(), (Trace{"cube:press", "cube:colliderPress"}));
+  input.TouchUp(0, {0, 0});
+  Frame();
+  ui.graphics.back().distance = 9;  // in front of it
+  input.TouchDown(0, {0, 0});
+  EXPECT_EQ(Frame(), (Trace{"sign:press", "cube:colliderPress"}));
 }
 
 TEST_F(Dispatch, NearestColliderWins) {
