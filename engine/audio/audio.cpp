@@ -11,8 +11,8 @@ std::unique_ptr<Audio> Audio::Open(World& world, const AudioDesc& desc) {
   std::unique_ptr<AudioDevice> device;
   if (desc.useSdl) {
     std::string error;
-    device = SdlAudioDevice::Open({.sampleRate = desc.sampleRate, .bufferFrames = desc.bufferFrames},
-                                  &error);
+    device = SdlAudioDevice::Open(
+        {.sampleRate = desc.sampleRate, .bufferFrames = desc.bufferFrames}, &error);
     if (!device) Log::Error("No audio output device could be opened ({0}); running silent", error);
   }
   if (!device) device = std::make_unique<NullAudioDevice>(desc.sampleRate);

@@ -19,8 +19,8 @@ namespace sq {
 class World;
 
 struct AudioDesc {
-  bool useSdl = true;     // false: the null device, no sound card needed
-  int sampleRate = 48000; // asked of the device; the SDL device may get another rate
+  bool useSdl = true;      // false: the null device, no sound card needed
+  int sampleRate = 48000;  // asked of the device; the SDL device may get another rate
   int bufferFrames = 1024;
 };
 

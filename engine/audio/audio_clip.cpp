@@ -4,11 +4,11 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <system_error>
 
 namespace sq {
@@ -20,7 +20,9 @@ constexpr int kMaxRate = 768000;
 // Refuse files that would decode to more than 1 GiB of samples.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 28;
 
-std::string Quoted(const std::filesystem::path& p) { return p.string(); }
+std::string Quoted(const std::filesystem::path& p) {
+  return p.string();
+}
 
 }  // namespace
 
@@ -46,9 +48,9 @@ AudioClipResult MakeAudioClip(std::string name, std::vector<float> samples, int 
   for (std::size_t i = 0; i < samples.size(); ++i)
     if (!std::isfinite(samples[i]))
       return {nullptr, fmt::format("audio clip '{0}': sample {1} is not a finite number", name, i)};
-  return {std::make_shared<const AudioClip>(std::move(name), std::move(samples), channels,
-                                            sampleRate),
-          {}};
+  return {
+      std::make_shared<const AudioClip>(std::move(name), std::move(samples), channels, sampleRate),
+      {}};
 }
 
 AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
@@ -72,8 +74,8 @@ AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
     return {nullptr, fmt::format("{0}: {1} channels (1 to {2} supported)", Quoted(path),
                                  info.channels, kMaxChannels)};
   if (info.samplerate < 1 || info.samplerate > kMaxRate)
-    return {nullptr, fmt::format("{0}: sample rate {1} Hz is out of range", Quoted(path),
-                                 info.samplerate)};
+    return {nullptr,
+            fmt::format("{0}: sample rate {1} Hz is out of range", Quoted(path), info.samplerate)};
   if (info.frames < 0 || info.frames > kMaxSamples / info.channels)
     return {nullptr, fmt::format("{0}: {1} frames is more than this engine loads", Quoted(path),
                                  info.frames)};
@@ -93,14 +95,15 @@ AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
     return {nullptr, fmt::format("{0}: cannot decode the audio data ({1})", Quoted(path),
                                  sf_error_number(err))};
   if (static_cast<sf_count_t>(samples.size()) < info.frames * info.channels)
-    return {nullptr, fmt::format("{0}: the audio data ends after {1} of {2} frames (file cut "
-                                 "short?)",
-                                 Quoted(path), samples.size() / static_cast<std::size_t>(info.channels),
-                                 info.frames)};
+    return {nullptr,
+            fmt::format("{0}: the audio data ends after {1} of {2} frames (file cut "
+                        "short?)",
+                        Quoted(path), samples.size() / static_cast<std::size_t>(info.channels),
+                        info.frames)};
   for (float& s : samples)
     if (!std::isfinite(s)) s = 0;  // float files may carry NaN or infinity; never let them in
-  return {std::make_shared<const AudioClip>(path.stem().string(), std::move(samples),
-                                            info.channels, info.samplerate),
+  return {std::make_shared<const AudioClip>(path.stem().string(), std::move(samples), info.channels,
+                                            info.samplerate),
           {}};
 }
 
@@ -112,8 +115,7 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
       dir / fmt::format(".{0}.{1}-{2}.tmp", path.filename().string(), ::getpid(), counter++);
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return fmt::format("{0}: cannot write WAV ({1})", Quoted(path), std::strerror(errno));
+  if (fd < 0) return fmt::format("{0}: cannot write WAV ({1})", Quoted(path), std::strerror(errno));
 
   auto fail = [&](std::string message) {
     ::unlink(temp.c_str());
@@ -123,7 +125,8 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
   SF_INFO info{};
   info.samplerate = clip.SampleRate();
   info.channels = clip.Channels();
-  info.format = SF_FORMAT_WAV | (encoding == WavEncoding::Pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
+  info.format =
+      SF_FORMAT_WAV | (encoding == WavEncoding::Pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
   SNDFILE* sf = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (!sf) {
     std::string why = sf_strerror(nullptr);

@@ -33,7 +33,7 @@ struct StereoGains {
 // left = cos(θ), right = sin(θ), θ = (pan + 1) · π/4, so the centre gives both sides 0.707 and
 // the ends give one side 1 and the other 0. A stereo clip is balanced: each side keeps gain 1
 // up to the centre and follows the same constant-power curve (scaled by √2) towards the other
-// end, reaching 0 at full pan away from it.
+// end, reaching 0 at full pan away from it. Clips with more channels play their first two.
 StereoGains PanGains(float pan, int clipChannels);
 
 class AudioDevice {

@@ -97,6 +97,8 @@ void AudioSource::OnEnable() {
   if (s_.playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+}
 
 }  // namespace sq

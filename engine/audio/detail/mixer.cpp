@@ -25,7 +25,9 @@ float ClampOr(float value, float lo, float hi, float fallback) {
   return std::clamp(value, lo, hi);
 }
 
-Mixer::Mixer(int outputRate) : outputRate_(outputRate) { voices_.reserve(128); }
+Mixer::Mixer(int outputRate) : outputRate_(outputRate) {
+  voices_.reserve(128);
+}
 
 const Mixer::Voice* Mixer::Find(VoiceId id) const {
   for (const Voice& v : voices_)
@@ -86,7 +88,7 @@ bool Mixer::MixVoice(Voice& v, float* out, int frames) {
   const int rightChannel = channels >= 2 ? 1 : 0;
   const std::span<const float> s = clip.Samples();
   double p = v.position;
-  for (int i = 0; i < frames; ++i) {
+  for (std::size_t i = 0, n = static_cast<std::size_t>(frames); i < n; ++i) {
     if (p >= lengthD) {
       if (!loop) {
         v.position = p;

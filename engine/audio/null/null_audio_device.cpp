@@ -55,7 +55,7 @@ void NullAudioDevice::Update(double realSeconds) {
   totalFrames_ = target;
 
   constexpr int kChunk = 4096;
-  scratch_.resize(2 * kChunk);
+  scratch_.resize(std::size_t{2} * kChunk);
   std::vector<VoiceId> ended;
   std::vector<ClipPtr> retired;
   double sumL = 0, sumR = 0;
@@ -63,7 +63,7 @@ void NullAudioDevice::Update(double realSeconds) {
   while (remaining > 0) {
     const int n = static_cast<int>(std::min<std::int64_t>(remaining, kChunk));
     mixer_->Render(scratch_.data(), n, ended, retired);
-    for (int i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
       sumL += static_cast<double>(scratch_[2 * i]) * scratch_[2 * i];
       sumR += static_cast<double>(scratch_[2 * i + 1]) * scratch_[2 * i + 1];
     }

@@ -8,7 +8,9 @@
 
 namespace sq {
 
-Microphone::~Microphone() { Close(); }
+Microphone::~Microphone() {
+  Close();
+}
 
 void Microphone::Close() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);

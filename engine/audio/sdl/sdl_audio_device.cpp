@@ -13,9 +13,11 @@ namespace sq {
 
 struct SdlAudioDevice::Impl {
   explicit Impl(int rate) : rate(rate), mixer(rate) {
-    work.reserve(256);
-    endedLocal.reserve(256);
-    retiredLocal.reserve(256);
+    // Capacities circulate between these vectors through the swaps below, so the callback
+    // rarely allocates.
+    for (auto* v : {&inbox, &work}) v->reserve(256);
+    for (auto* v : {&endedOut, &endedLocal, &endedTaken}) v->reserve(256);
+    for (auto* v : {&retiredOut, &retiredLocal, &retiredTaken}) v->reserve(256);
   }
 
   SDL_AudioDeviceID device = 0;
@@ -69,8 +71,7 @@ struct SdlAudioDevice::Impl {
   }
 };
 
-std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDesc& desc,
-                                                     std::string* error) {
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDesc& desc, std::string* error) {
   auto fail = [&](const char* what) -> std::unique_ptr<SdlAudioDevice> {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
@@ -87,9 +88,8 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDesc& desc,
   want.userdata = impl.get();
   SDL_AudioSpec have{};
   // Float stereo always (SDL converts); the rate and buffer size may differ from the request.
-  impl->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                     SDL_AUDIO_ALLOW_FREQUENCY_CHANGE |
-                                         SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  impl->device = SDL_OpenAudioDevice(
+      nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
   if (impl->device == 0) {
     auto r = fail("cannot open the audio output device");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -114,8 +114,12 @@ SdlAudioDevice::~SdlAudioDevice() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::string_view SdlAudioDevice::Name() const { return impl_->name; }
-int SdlAudioDevice::SampleRate() const { return impl_->rate; }
+std::string_view SdlAudioDevice::Name() const {
+  return impl_->name;
+}
+int SdlAudioDevice::SampleRate() const {
+  return impl_->rate;
+}
 
 VoiceId SdlAudioDevice::Play(ClipPtr clip, const VoiceParams& params) {
   if (!clip || clip->Frames() == 0) return 0;
@@ -140,7 +144,9 @@ void SdlAudioDevice::StopAll() {
   impl_->Send({detail::MixCommand::Kind::StopAll, 0, nullptr, {}});
 }
 
-bool SdlAudioDevice::IsPlaying(VoiceId voice) const { return impl_->playing.contains(voice); }
+bool SdlAudioDevice::IsPlaying(VoiceId voice) const {
+  return impl_->playing.contains(voice);
+}
 
 void SdlAudioDevice::Update(double /*realSeconds*/) {
   Impl& m = *impl_;

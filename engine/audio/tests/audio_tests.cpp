@@ -34,7 +34,8 @@ ClipPtr Sine(float seconds, int rate = 48000, int channels = 1, float amplitude 
   for (std::size_t f = 0; f < frames; ++f)
     for (int c = 0; c < channels; ++c)
       s[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] =
-          amplitude * static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(f) / rate));
+          amplitude *
+          static_cast<float>(std::sin(2 * std::numbers::pi * hz * static_cast<double>(f) / rate));
   AudioClipResult r = MakeAudioClip("sine", std::move(s), channels, rate);
   EXPECT_TRUE(r.Ok()) << r.error;
   return r.clip;
@@ -67,8 +68,10 @@ class ScopedEnv {
   }
   ~ScopedEnv() {
     for (const auto& [name, value] : saved_) {
-      if (value) ::setenv(name.c_str(), value->c_str(), 1);
-      else ::unsetenv(name.c_str());
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     }
   }
 
@@ -86,9 +89,8 @@ TEST(PanGains, ConstantPowerForMonoBalanceForStereo) {
   };
   const float h = std::numbers::sqrt2_v<float> / 2;
   const Case cases[] = {
-      {-1, 1, 1, 0},      {0, 1, h, h},     {1, 1, 0, 1},   {-5, 1, 1, 0},     {5, 1, 0, 1},
-      {-1, 2, 1, 0},      {0, 2, 1, 1},     {1, 2, 0, 1},   {0.5f, 2, 0.5412f, 1},
-      {NAN, 1, h, h},
+      {-1, 1, 1, 0}, {0, 1, h, h}, {1, 1, 0, 1}, {-5, 1, 1, 0},         {5, 1, 0, 1},
+      {-1, 2, 1, 0}, {0, 2, 1, 1}, {1, 2, 0, 1}, {0.5f, 2, 0.5412f, 1}, {NAN, 1, h, h},
   };
   for (const Case& c : cases) {
     const StereoGains g = PanGains(c.pan, c.channels);
@@ -395,7 +397,8 @@ TEST_F(NullAudio, TemplateCopiesAreIndependentAndDestroyedAfterTheirClip) {
 
 TEST_F(NullAudio, DestroyingAPlayingCopyStopsIt) {
   CodeTemplate tmpl("Music", [clip = Sine(2.0f)](SceneObject& root) {
-    root.AddComponent<AudioSource>(AudioSourceSettings{.clip = clip, .loop = true, .playOnAwake = true});
+    root.AddComponent<AudioSource>(
+        AudioSourceSettings{.clip = clip, .loop = true, .playOnAwake = true});
   });
   SceneObject& a = tmpl.Instantiate(scene);
   SceneObject& b = tmpl.Instantiate(scene);
@@ -426,6 +429,37 @@ TEST(SdlAudio, OpensOnTheDummyDriverAndEndsVoices) {
   device->Stop(looping);
   EXPECT_FALSE(device->IsPlaying(looping));
   EXPECT_EQ(device->Play(nullptr, {}), 0u);
+}
+
+TEST(SdlAudio, CommandsFromTheMainThreadWhileTheCallbackMixes) {
+  ScopedEnv env{{"SDL_AUDIODRIVER", "dummy"}};
+  std::string error;
+  auto device = SdlAudioDevice::Open({.bufferFrames = 256}, &error);
+  ASSERT_NE(device, nullptr) << error;
+  std::vector<ClipPtr> clips = {Sine(0.01f), Sine(0.02f, 22050, 2), Sine(0.03f, 96000)};
+  std::vector<VoiceId> voices;
+  for (int i = 0; i < 3000; ++i) {
+    const VoiceId v = device->Play(clips[static_cast<std::size_t>(i) % clips.size()],
+                                   {.pan = static_cast<float>(i % 3) - 1});
+    voices.push_back(v);
+    device->SetParams(voices[static_cast<std::size_t>(i) / 2],
+                      {.volume = 0.5f, .mute = i % 2 == 0});
+    if (i % 3 == 0) device->Stop(voices[static_cast<std::size_t>(i) / 3]);
+    if (i % 100 == 0) {
+      device->Update(0);
+      SDL_Delay(1);
+    }
+  }
+  clips.clear();  // the voices keep their clips alive
+  int playing = 0;
+  for (int round = 0; round < 500; ++round) {
+    SDL_Delay(2);
+    device->Update(0.002);
+    playing = 0;
+    for (VoiceId v : voices) playing += device->IsPlaying(v) ? 1 : 0;
+    if (playing == 0) break;
+  }
+  EXPECT_EQ(playing, 0) << "every voice ends";
 }
 
 // Reads interleaved stereo float frames written by SDL's disk driver.
@@ -485,8 +519,10 @@ TEST_P(SdlDiskMix, PannedClipLandsInItsChannel) {
   const StereoGains g = PanGains(c.pan, 1);
   EXPECT_NEAR(peakL, 0.5 * g.left, 0.01);
   EXPECT_NEAR(peakR, 0.5 * g.right, 0.01);
-  if (g.left == 0) EXPECT_EQ(sumL, 0);
-  else EXPECT_NEAR(std::sqrt(sumR / sumL), g.right / g.left, 0.02);
+  if (g.left == 0)
+    EXPECT_EQ(sumL, 0);
+  else
+    EXPECT_NEAR(std::sqrt(sumR / sumL), g.right / g.left, 0.02);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SdlDiskMix,
