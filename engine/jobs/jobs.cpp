@@ -17,7 +17,9 @@ struct Pool {
   std::unique_ptr<tbb::task_arena> arena;
 };
 
-int HardwareThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int HardwareThreads() {
+  return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 Pool& ThePool() {
   static Pool pool = [] {
@@ -39,7 +41,9 @@ void Jobs::SetWorkerCount(int count) {
   pool.count = wanted;
 }
 
-int Jobs::WorkerCount() { return ThePool().count; }
+int Jobs::WorkerCount() {
+  return ThePool().count;
+}
 
 int Jobs::WorkerIndex() {
   const int index = tbb::this_task_arena::current_thread_index();

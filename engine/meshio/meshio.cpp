@@ -20,9 +20,13 @@ namespace {
 
 // Both formats are right-handed with counter-clockwise front faces; our space is left-handed
 // with clockwise front faces. Mirroring x and reversing the winding maps one onto the other.
-Vec3 Mirror(Vec3 v) { return {-v.x, v.y, v.z}; }
+Vec3 Mirror(Vec3 v) {
+  return {0.0f - v.x, v.y, v.z};
+}  // 0 stays +0
 
-std::string Where(const std::filesystem::path& path) { return path.string(); }
+std::string Where(const std::filesystem::path& path) {
+  return path.string();
+}
 
 struct ImportError {
   std::string message;
@@ -38,23 +42,32 @@ bool SkipImages(tinygltf::Image*, const int, std::string*, std::string*, int, in
 int ComponentSize(int type) {
   switch (type) {
     case TINYGLTF_COMPONENT_TYPE_BYTE:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: return 1;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+      return 1;
     case TINYGLTF_COMPONENT_TYPE_SHORT:
-    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: return 2;
+    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+      return 2;
     case TINYGLTF_COMPONENT_TYPE_INT:
     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-    case TINYGLTF_COMPONENT_TYPE_FLOAT: return 4;
-    default: return 0;
+    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+      return 4;
+    default:
+      return 0;
   }
 }
 
 int ComponentCount(int type) {
   switch (type) {
-    case TINYGLTF_TYPE_SCALAR: return 1;
-    case TINYGLTF_TYPE_VEC2: return 2;
-    case TINYGLTF_TYPE_VEC3: return 3;
-    case TINYGLTF_TYPE_VEC4: return 4;
-    default: return 0;
+    case TINYGLTF_TYPE_SCALAR:
+      return 1;
+    case TINYGLTF_TYPE_VEC2:
+      return 2;
+    case TINYGLTF_TYPE_VEC3:
+      return 3;
+    case TINYGLTF_TYPE_VEC4:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -77,7 +90,8 @@ std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int com
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
   if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
     throw ImportError{what + ": buffer " + std::to_string(view.buffer) + " does not exist"};
-  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& data =
+      model.buffers[static_cast<std::size_t>(view.buffer)].data;
   const std::size_t element = static_cast<std::size_t>(size) * static_cast<std::size_t>(components);
   const std::size_t stride = view.byteStride ? view.byteStride : element;
   const std::size_t start = view.byteOffset + a.byteOffset;
@@ -90,13 +104,16 @@ std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int com
       const unsigned char* q = p + static_cast<std::size_t>(c) * static_cast<std::size_t>(size);
       float v = 0.0f;
       switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: std::memcpy(&v, q, 4); break;
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+          std::memcpy(&v, q, 4);
+          break;
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
           v = static_cast<float>(*q) / (a.normalized ? 255.0f : 1.0f);
           break;
         case TINYGLTF_COMPONENT_TYPE_BYTE: {
           const auto s = static_cast<signed char>(*q);
-          v = a.normalized ? std::max(static_cast<float>(s) / 127.0f, -1.0f) : static_cast<float>(s);
+          v = a.normalized ? std::max(static_cast<float>(s) / 127.0f, -1.0f)
+                           : static_cast<float>(s);
           break;
         }
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
@@ -124,7 +141,8 @@ std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int com
           v = static_cast<float>(s);
           break;
         }
-        default: break;
+        default:
+          break;
       }
       out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = v;
     }
@@ -152,7 +170,8 @@ std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& model, int index,
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
   if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
     throw ImportError{what + ": buffer " + std::to_string(view.buffer) + " does not exist"};
-  const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  const std::vector<unsigned char>& data =
+      model.buffers[static_cast<std::size_t>(view.buffer)].data;
   const std::size_t size = static_cast<std::size_t>(ComponentSize(a.componentType));
   const std::size_t stride = view.byteStride ? view.byteStride : size;
   const std::size_t start = view.byteOffset + a.byteOffset;
@@ -237,11 +256,14 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
   std::vector<std::uint32_t> tris;
   if (prim.mode == TINYGLTF_MODE_TRIANGLE_STRIP) {
     for (std::size_t i = 2; i < idx.size(); ++i) {
-      if (i % 2 == 0) tris.insert(tris.end(), {idx[i - 2], idx[i - 1], idx[i]});
-      else tris.insert(tris.end(), {idx[i - 1], idx[i - 2], idx[i]});
+      if (i % 2 == 0)
+        tris.insert(tris.end(), {idx[i - 2], idx[i - 1], idx[i]});
+      else
+        tris.insert(tris.end(), {idx[i - 1], idx[i - 2], idx[i]});
     }
   } else if (prim.mode == TINYGLTF_MODE_TRIANGLE_FAN) {
-    for (std::size_t i = 2; i < idx.size(); ++i) tris.insert(tris.end(), {idx[0], idx[i - 1], idx[i]});
+    for (std::size_t i = 2; i < idx.size(); ++i)
+      tris.insert(tris.end(), {idx[0], idx[i - 1], idx[i]});
   } else {
     if (idx.size() % 3 != 0)
       throw ImportError{what + ": index count " + std::to_string(idx.size()) +
@@ -272,19 +294,24 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
     if (wantUvs) out.uvs.push_back({uv[2 * i], uv[2 * i + 1]});
     if (wantColors) {
       const std::size_t k = static_cast<std::size_t>(colComponents) * i;
-      out.colors.push_back({col[k], col[k + 1], col[k + 2], colComponents == 4 ? col[k + 3] : 1.0f});
+      out.colors.push_back(
+          {col[k], col[k + 1], col[k + 2], colComponents == 4 ? col[k + 3] : 1.0f});
     }
   }
   // A mirroring node matrix flips the winding once more.
-  const float det = world.m[0][0] * (world.m[1][1] * world.m[2][2] - world.m[1][2] * world.m[2][1]) -
-                    world.m[0][1] * (world.m[1][0] * world.m[2][2] - world.m[1][2] * world.m[2][0]) +
-                    world.m[0][2] * (world.m[1][0] * world.m[2][1] - world.m[1][1] * world.m[2][0]);
+  const float det =
+      world.m[0][0] * (world.m[1][1] * world.m[2][2] - world.m[1][2] * world.m[2][1]) -
+      world.m[0][1] * (world.m[1][0] * world.m[2][2] - world.m[1][2] * world.m[2][0]) +
+      world.m[0][2] * (world.m[1][0] * world.m[2][1] - world.m[1][1] * world.m[2][0]);
   const bool flip = det >= 0.0f;
-  SubMesh sub{static_cast<std::uint32_t>(out.indices.size()), static_cast<std::uint32_t>(tris.size())};
+  SubMesh sub{static_cast<std::uint32_t>(out.indices.size()),
+              static_cast<std::uint32_t>(tris.size())};
   for (std::size_t t = 0; t < tris.size(); t += 3) {
     const std::uint32_t a = base + tris[t], b = base + tris[t + 1], c = base + tris[t + 2];
-    if (flip) out.indices.insert(out.indices.end(), {a, c, b});
-    else out.indices.insert(out.indices.end(), {a, b, c});
+    if (flip)
+      out.indices.insert(out.indices.end(), {a, c, b});
+    else
+      out.indices.insert(out.indices.end(), {a, b, c});
   }
   out.submeshes.push_back(sub);
 }
@@ -301,10 +328,9 @@ void AppendNode(const tinygltf::Model& model, int nodeIndex, const Mat4& parent,
       throw ImportError{file + ": mesh " + std::to_string(node.mesh) + " does not exist"};
     const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
     for (std::size_t i = 0; i < mesh.primitives.size(); ++i)
-      AppendPrimitive(model, mesh.primitives[i], world,
-                      file + ": mesh " + std::to_string(node.mesh) + " primitive " +
-                          std::to_string(i),
-                      out);
+      AppendPrimitive(
+          model, mesh.primitives[i], world,
+          file + ": mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(i), out);
   }
   for (int child : node.children) AppendNode(model, child, world, depth + 1, file, out);
 }
@@ -407,8 +433,8 @@ MeshImport ImportObj(const std::filesystem::path& path) {
         std::array<std::uint32_t, 3> tri{};
         for (std::size_t k = 0; k < 3; ++k) {
           const tinyobj::index_t ix = shape.mesh.indices[offset + k];
-          const std::string where = file + ": shape " + std::to_string(s) + " face " +
-                                    std::to_string(f);
+          const std::string where =
+              file + ": shape " + std::to_string(s) + " face " + std::to_string(f);
           if (ix.vertex_index < 0 ||
               static_cast<std::size_t>(ix.vertex_index) * 3 + 2 >= attrib.vertices.size())
             throw ImportError{where + ": position index outside the file's positions"};
@@ -422,13 +448,13 @@ MeshImport ImportObj(const std::filesystem::path& path) {
           auto found = corners.find(key);
           if (found == corners.end()) {
             const auto v = static_cast<std::size_t>(ix.vertex_index);
-            mesh.positions.push_back(
-                Mirror({attrib.vertices[3 * v], attrib.vertices[3 * v + 1], attrib.vertices[3 * v + 2]}));
+            mesh.positions.push_back(Mirror(
+                {attrib.vertices[3 * v], attrib.vertices[3 * v + 1], attrib.vertices[3 * v + 2]}));
             if (ix.normal_index >= 0) {
               const auto n = static_cast<std::size_t>(ix.normal_index);
-              mesh.normals.push_back(
-                  Mirror(Vec3{attrib.normals[3 * n], attrib.normals[3 * n + 1], attrib.normals[3 * n + 2]}
-                             .Normalized()));
+              mesh.normals.push_back(Mirror(
+                  Vec3{attrib.normals[3 * n], attrib.normals[3 * n + 1], attrib.normals[3 * n + 2]}
+                      .Normalized()));
             } else {
               allNormals = false;
               mesh.normals.push_back({});
@@ -443,7 +469,8 @@ MeshImport ImportObj(const std::filesystem::path& path) {
             if (hasColors)
               mesh.colors.push_back(
                   {attrib.colors[3 * v], attrib.colors[3 * v + 1], attrib.colors[3 * v + 2], 1.0f});
-            found = corners.emplace(key, static_cast<std::uint32_t>(mesh.positions.size() - 1)).first;
+            found =
+                corners.emplace(key, static_cast<std::uint32_t>(mesh.positions.size() - 1)).first;
           }
           tri[k] = found->second;
         }
@@ -476,7 +503,8 @@ MeshImport ImportMesh(const std::filesystem::path& path) {
 
 std::string ValidateMesh(const MeshData& mesh) {
   const std::size_t n = mesh.positions.size();
-  if (!mesh.normals.empty() && mesh.normals.size() != n) return "normals count differs from positions";
+  if (!mesh.normals.empty() && mesh.normals.size() != n)
+    return "normals count differs from positions";
   if (!mesh.uvs.empty() && mesh.uvs.size() != n) return "uv count differs from positions";
   if (!mesh.colors.empty() && mesh.colors.size() != n) return "colour count differs from positions";
   if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of 3";
@@ -496,15 +524,23 @@ std::string ValidateMesh(const MeshData& mesh) {
 MeshData MakeGeodesicSphere(int frequency, float radius) {
   frequency = std::max(frequency, 1);
   const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-  const std::array<Vec3, 12> corner = {{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
-                                        {0, -1, t}, {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                                        {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}}};
+  const std::array<Vec3, 12> corner = {{{-1, t, 0},
+                                        {1, t, 0},
+                                        {-1, -t, 0},
+                                        {1, -t, 0},
+                                        {0, -1, t},
+                                        {0, 1, t},
+                                        {0, -1, -t},
+                                        {0, 1, -t},
+                                        {t, 0, -1},
+                                        {t, 0, 1},
+                                        {-t, 0, -1},
+                                        {-t, 0, 1}}};
   // Faces listed counter-clockwise seen from outside; taken as (a, c, b) to wind them clockwise.
-  const std::array<std::array<int, 3>, 20> faces = {{{0, 5, 11}, {0, 1, 5}, {0, 7, 1}, {0, 10, 7},
-                                                     {0, 11, 10}, {1, 9, 5}, {5, 4, 11}, {11, 2, 10},
-                                                     {10, 6, 7}, {7, 8, 1}, {3, 4, 9}, {3, 2, 4},
-                                                     {3, 6, 2}, {3, 8, 6}, {3, 9, 8}, {4, 5, 9},
-                                                     {2, 11, 4}, {6, 10, 2}, {8, 7, 6}, {9, 1, 8}}};
+  const std::array<std::array<int, 3>, 20> faces = {
+      {{0, 5, 11},  {0, 1, 5},  {0, 7, 1},  {0, 10, 7}, {0, 11, 10}, {1, 9, 5}, {5, 4, 11},
+       {11, 2, 10}, {10, 6, 7}, {7, 8, 1},  {3, 4, 9},  {3, 2, 4},   {3, 6, 2}, {3, 8, 6},
+       {3, 9, 8},   {4, 5, 9},  {2, 11, 4}, {6, 10, 2}, {8, 7, 6},   {9, 1, 8}}};
   MeshData mesh;
   const int f = frequency;
   const std::size_t perFace = static_cast<std::size_t>((f + 1) * (f + 2) / 2);

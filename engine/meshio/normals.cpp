@@ -23,24 +23,25 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
     for (int k = 0; k < 3; ++k)
       vertexFaces_[cursor[triangles_[3 * f + static_cast<std::size_t>(k)]]++] =
           static_cast<std::uint32_t>(f);
-  faceNormals_.resize(faces);
 }
 
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
   if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
   const std::uint32_t* tri = triangles_.data();
-  Vec3* faceNormals = faceNormals_.data();
-  ParallelFor(static_cast<int>(faceNormals_.size()), 1024, [&](int f) {
-    const std::uint32_t* t = tri + 3 * static_cast<std::size_t>(f);
-    const Vec3 a = positions[t[0]];
-    faceNormals[f] = Cross(positions[t[1]] - a, positions[t[2]] - a);
-  });
   const std::uint32_t* first = firstFace_.data();
   const std::uint32_t* faces = vertexFaces_.data();
-  ParallelFor(static_cast<int>(vertexCount_), 1024, [&](int v) {
+  const Vec3* p = positions.data();
+  Vec3* out = normals.data();
+  // Each vertex sums the normals of its triangles itself, in triangle order: a triangle's normal
+  // is computed up to three times, which costs less than writing and reading it back.
+  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int v) {
     Vec3 sum;
-    for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) sum += faceNormals[faces[k]];
-    normals[static_cast<std::size_t>(v)] = sum.Normalized();
+    for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) {
+      const std::uint32_t* t = tri + 3 * static_cast<std::size_t>(faces[k]);
+      const Vec3 a = p[t[0]];
+      sum += Cross(p[t[1]] - a, p[t[2]] - a);
+    }
+    out[v] = sum.Normalized();
   });
 }
 

@@ -30,8 +30,7 @@ TEST_P(ParallelForTest, RunsEveryIndexOnceInAlignedBatches) {
   std::atomic<int> badWorker{0};
   sq::ParallelForBatches(c.count, c.batch, [&](int begin, int end) {
     const int b = std::max(c.batch, 1);
-    if (begin % b != 0 || end - begin > b || end <= begin ||
-        (end - begin < b && end != c.count))
+    if (begin % b != 0 || end - begin > b || end <= begin || (end - begin < b && end != c.count))
       badBatches.fetch_add(1, std::memory_order_relaxed);
     const int w = sq::Jobs::WorkerIndex();
     if (w < 0 || w >= sq::Jobs::WorkerCount()) badWorker.fetch_add(1, std::memory_order_relaxed);

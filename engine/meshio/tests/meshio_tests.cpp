@@ -21,7 +21,8 @@ class MeshFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("meshio_tests_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("meshio_tests_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -96,8 +97,9 @@ TEST_F(MeshFiles, GltfTriangleIsMirroredIntoLeftHandedSpaceWithItsNodeTransform)
 
 TEST_F(MeshFiles, ObjCubeKeepsSeamCornersApartAndFacesTheSameWayAsTheGltf) {
   // A unit cube with one uv per face corner: 24 corners, 8 positions.
-  std::string obj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
-                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+  std::string obj =
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
   const int faces[6][4] = {{1, 4, 3, 2}, {5, 6, 7, 8}, {1, 2, 6, 5},
                            {4, 8, 7, 3}, {1, 5, 8, 4}, {2, 3, 7, 6}};
   for (const auto& f : faces)
@@ -140,15 +142,14 @@ TEST_P(BadMeshFiles, AreRefusedWithOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMeshFiles,
-    ::testing::Values(
-        BadFile{"missing.obj", "", "no such file"},
-        BadFile{"mesh.fbx", "x", "unknown mesh format"},
-        BadFile{"broken.gltf", "{\"asset\": ", "not a readable glTF"},
-        BadFile{"outside.gltf", TriangleGltf(3, 7), "outside the 3 vertices"},
-        BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
-        BadFile{"past.gltf", TriangleGltf(40), "past"},
-        BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
-        BadFile{"empty.obj", "# nothing\n", "contains no triangles"}),
+    ::testing::Values(BadFile{"missing.obj", "", "no such file"},
+                      BadFile{"mesh.fbx", "x", "unknown mesh format"},
+                      BadFile{"broken.gltf", "{\"asset\": ", "not a readable glTF"},
+                      BadFile{"outside.gltf", TriangleGltf(3, 7), "outside the 3 vertices"},
+                      BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
+                      BadFile{"past.gltf", TriangleGltf(40), "past"},
+                      BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
+                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -178,7 +179,7 @@ TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices
   for (std::size_t i = 0; i < m.positions.size(); i += 7) m.positions[i] *= 1.1f;
   std::vector<std::uint32_t> indices = m.indices;
   indices.insert(indices.end(), {0, 1, 999999, 5});  // an out-of-range triangle and a stray index
-  const std::size_t count = m.VertexCount() + 1;    // one vertex no triangle uses
+  const std::size_t count = m.VertexCount() + 1;     // one vertex no triangle uses
   m.positions.push_back({3, 3, 3});
   sq::NormalCalculator calc(indices, count);
   std::vector<sq::Vec3> a(count), b(count, sq::Vec3{9, 9, 9});

@@ -1,0 +1,164 @@
+#pragma once
+// The deformer of a soft toy without its scene object: the native vertex and link records, the
+// per-frame cycle (parameter refresh, job passes, mesh write) and the finger operations with the
+// lone-finger turn and the pressure space. SqueezerOpt puts it on a toy; `squish simulate` and
+// the tests drive it directly through a ToyHost.
+//
+// Main thread only, except the job passes it starts and waits for.
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/jobs/jobs.h"
+#include "engine/meshio/normals.h"
+#include "softbody/squeezer_job.h"
+#include "softbody/squeezer_settings.h"
+#include "softbody/vertex_cache.h"
+
+namespace Squeezer {
+
+// The deformer component's own fields, with the defaults of its constructor.
+struct SqueezerFields {
+  float pressureSpeed = 5.0f;              // seeds the job at start only
+  float returnSpeed = 1.0f;                // seeds the job at start only
+  float pressureRadius = 0.2f;             // seeds the job and the mark size at start only
+  float moveRadiusMult = 1.5f;             // drag radius / press radius, every frame (1 to 3)
+  float pressureDeep = 0.4f;               // seeds the job at start only
+  float pressureDeepAttenuation = 0.5f;    // seeds the job at start only (0 to 1)
+  float maxMoveDistance = 0.4f;            // seeds the job at start; a finger's drag range
+  float toVertex = 4.0f;                   // seeds the job at start only
+  float toVertexCurrentInitWeight = 1.0f;  // seeds the job at start only (0 to 1)
+  float vertexStretchDamping = 0.1f;       // copied into the job every frame
+  float moveSpeedMult = 0.5f;              // copied into the job every frame (0 to 1)
+  Vec3 rotationAngleLimit{180.0f, 60.0f, 30.0f};  // degrees, limits of the toy's own turn
+  float decalMaxAlpha = 1.0f;                     // full mark opacity (0 to 1)
+  float decalSizeMult = 1.0f;                     // mark size = decalSizeMult x press radius
+  float decalAppearTime = 0.5f;                   // seconds
+  float decalDisappearTime = 0.5f;                // seconds
+  float soundStereoPower = 1.0f;                  // pan = (x / screen width - 0.5) x this
+};
+
+// What the deformer needs from the toy's scene object, the camera, the marks and the sounds.
+class ToyHost {
+ public:
+  virtual ~ToyHost() = default;
+  // The toy's transform: world point -> local point (position, rotation, scale undone), world
+  // vector -> local (rotation and scale), world direction -> local (rotation only), and back.
+  virtual Vec3 InverseTransformPoint(Vec3 world) const = 0;
+  virtual Vec3 InverseTransformVector(Vec3 world) const = 0;
+  virtual Vec3 InverseTransformDirection(Vec3 world) const = 0;
+  virtual Vec3 TransformPoint(Vec3 local) const = 0;
+  // The toy's position relative to its parent, and its local rotation.
+  virtual Vec3 LocalPosition() const = 0;
+  virtual Quat LocalRotation() const = 0;
+  virtual void SetLocalRotation(Quat rotation) = 0;
+  // The camera's forward direction in world space, and a world point in screen pixels.
+  virtual Vec3 CameraForward() const = 0;
+  virtual Vec2 WorldToScreenPoint(Vec3 world) const = 0;
+  // Marks and sounds; the defaults do nothing.
+  virtual void SetDecalSize(float /*size*/) {}
+  virtual void AddDecal(int /*id*/, Vec3 /*localPosition*/, const Mat4& /*normalMatrix*/) {}
+  virtual void RemoveDecal(int /*id*/) {}
+  virtual void PlayPressSound(Vec2 /*screenPosition*/) {}
+  virtual void PlayReleaseSound(Vec2 /*screenPosition*/) {}
+};
+
+// Which records a relaxation iteration visits. Both give the same result to the bit.
+enum class Schedule {
+  Literal,  // every record in every pass
+  Ring,     // each iteration only the records of its ring, collected by the previous pass
+};
+
+class SqueezerCore {
+ public:
+  static constexpr int touchesLength = 4;
+  static constexpr int maxPassIndex = 56;  // the last pass of a frame: 57 passes at most
+
+  SqueezerCore() = default;
+  ~SqueezerCore() { Release(); }
+  SqueezerCore(const SqueezerCore&) = delete;
+  SqueezerCore& operator=(const SqueezerCore&) = delete;
+
+  SqueezerFields& Fields() { return fields_; }
+  const SqueezerFields& Fields() const { return fields_; }
+  void SetSchedule(Schedule s) { schedule_ = s; }
+  Schedule GetSchedule() const { return schedule_; }
+
+  // The start sequence from step 1 on (the camera and the mark size are the component's steps
+  // 2 and 3). An empty cache logs "Need to create cache in editor. ..."; a cache that breaks an
+  // invariant logs its problem; in both cases the deformer stays inert: its cycle then runs no
+  // pass and writes nothing. `triangles` (3 mesh indices a triangle) feed the normals.
+  // Returns whether the deformer is live.
+  bool Start(std::vector<VertexCache> cache, int meshVertexCount,
+             std::span<const std::uint32_t> triangles, ToyHost& host);
+  bool IsLive() const { return live_; }
+
+  // The per-frame cycle, in this order. dt in seconds (scaled frame time).
+  void UpdateJob(const SqueezerSettings& settings, float dt);
+  // Runs the job passes of this frame; returns how many ran (1 to 57; 0 when inert).
+  int UpdateVertecies();
+  // Writes every record's position to its mesh vertices and recomputes the normals; returns
+  // false when inert (nothing written).
+  bool UpdateMesh();
+
+  // Finger operations, between frames. Ids outside 0..3 are refused with a warning.
+  void StartTouch(int id, Vec3 worldPosition, Vec3 worldHitNormal);
+  void UpdateTouch(int id, Vec3 worldPosition);
+  void StopTouch(int id);
+  Touch GetTouchFromJob(int id) const;             // id 0 to 3
+  void SetTouchToJob(int id, const Touch& touch);  // other ids are ignored
+  int GetTouchCount() const;
+
+  void UpdatePressureDirection();
+  static Mat4 CreateTransitionMatrix(Vec3 direction);
+  std::pair<Vec3, Vec3> GetInAndOutConstrainsRotation(Quat deltaRotation) const;
+  static float GetAngleInConstrains(float currentAngle, float deltaAngle, float constrainsAngle);
+  static Vec3 NormalizeEuler(Vec3 euler);
+  static float NormalizeAngle(float angle);
+
+  // Frees the vertex array, the connection array and the flag byte, in this order.
+  void Release();
+
+  const SqueezerJob& Job() const { return squeezerJob_; }
+  std::span<const VertexData> Vertices() const { return {vertices_.Data(), vertices_.Size()}; }
+  std::span<const Connection> Connections() const {
+    return {connections_.Data(), connections_.Size()};
+  }
+  std::span<const VertexCache> Cache() const { return verticesCache_; }
+  std::span<const Vec3> VerticesPositions() const { return verticesPositions_; }
+  std::span<const Vec3> Normals() const { return normals_; }
+  bool HasNormals() const { return hasTriangles_; }
+
+ private:
+  void CalculateVerteciesAndConnection();
+  void RunPass(bool collectRing);
+
+  SqueezerFields fields_;
+  Schedule schedule_ = Schedule::Ring;
+  ToyHost* host_ = nullptr;
+  bool live_ = false;
+  std::vector<VertexCache> verticesCache_;
+  SqueezerJob squeezerJob_;
+  sq::NativeArray<VertexData> vertices_;
+  sq::NativeArray<Connection> connections_;
+  sq::NativeArray<std::uint8_t> update_;  // the more-work flag, one byte
+  std::uint8_t* updatePtr_ = nullptr;
+  std::vector<Vec3> verticesPositions_;
+  // The mesh vertices of each record (its index, then its duplicates), flat: record i writes
+  // meshTargets_[meshTargetsStart_[i] .. meshTargetsStart_[i + 1]).
+  std::vector<std::int32_t> meshTargetsStart_;
+  std::vector<std::int32_t> meshTargets_;
+  std::vector<Vec3> normals_;
+  sq::NormalCalculator normalCalculator_;
+  bool hasTriangles_ = false;
+  // Ring schedule: the records of the ring the next iteration visits, and one collection
+  // buffer per worker thread.
+  std::vector<std::int32_t> ring_;
+  std::vector<RingSink> sinks_;
+};
+
+}  // namespace Squeezer

@@ -1,0 +1,173 @@
+#include "softbody/squeezer_job.h"
+
+#include <atomic>
+
+#include "math/scalar.h"
+
+namespace Squeezer {
+namespace {
+
+// Ring numbers and the more-work flag are the only words several workers touch in one pass;
+// they are read and written as relaxed atomics, every other field by one worker at a time.
+std::int32_t LoadRing(const VertexData& v) {
+  return std::atomic_ref<const std::int32_t>(v.loopIndex).load(std::memory_order_relaxed);
+}
+void StoreRing(VertexData& v, std::int32_t ring) {
+  std::atomic_ref<std::int32_t>(v.loopIndex).store(ring, std::memory_order_relaxed);
+}
+void SetFlag(std::uint8_t* flag) {
+  std::atomic_ref<std::uint8_t>(*flag).store(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+void Touch::CalculatePressureSpace(const Mat4& m) {
+  pressureCurrentPosition = m.MultiplyPoint(localCurrentPosition);
+  wasPressureCurrentPosition = m.MultiplyPoint(wasLocalCurrentPosition);
+  pressureDelta = pressureCurrentPosition - wasPressureCurrentPosition;
+}
+
+void Touch::RotateInLocalSpace(Vec3 point, Quat rotation) {
+  RotatePoint(localInitPosition, point, rotation);
+  RotatePoint(localCurrentPosition, point, rotation);
+  RotatePoint(wasLocalCurrentPosition, point, rotation);
+  localCurrentToInitDistance = localCurrentPosition - localInitPosition;
+}
+
+void Touch::RotatePoint(Vec3& pointToRotate, Vec3 pointAround, Quat rotation) {
+  pointToRotate = pointAround + rotation * (pointToRotate - pointAround);
+}
+
+void SqueezerJob::Execute(int index) const {
+  Run<false>(index, nullptr);
+}
+
+void SqueezerJob::Execute(int index, RingSink& next) const {
+  Run<true>(index, &next);
+}
+
+template <bool Collect>
+void SqueezerJob::Run(int index, RingSink* next) const {
+  VertexData& shared = vertexData[index];
+  // The working copy; its ring number may be marked by another worker in this very pass.
+  VertexData r;
+  r.index = shared.index;
+  r.init = shared.init;
+  r.current = shared.current;
+  r.connectionsPtr = shared.connectionsPtr;
+  r.connectionCount = shared.connectionCount;
+  r.loopIndex = LoadRing(shared);
+
+  if (!AnyTouchActive()) {
+    UpdateToInit(r);
+    shared.current = r.current;
+    return;
+  }
+  if (loopIndex == 0) {
+    UpdatePressure(r);
+    UpdateMaxDistance(r);
+    shared.current = r.current;
+    StoreRing(shared, r.loopIndex);
+    if constexpr (Collect) {
+      if (r.loopIndex == 1) next->indices.push_back(index);
+    }
+    return;
+  }
+  if (r.loopIndex != loopIndex) return;
+  UpdateToVertex<Collect>(r, next);
+  UpdateToInit(r);
+  // Only the position changed: the ring number of a record of this ring stays what it was.
+  shared.current = r.current;
+}
+
+void SqueezerJob::UpdatePressure(VertexData& r) const {
+  r.loopIndex = 0;
+  float sumDeep = 0.0f;
+  std::int32_t targetCount = 0;
+  Vec3 p;
+  bool stale = true;
+  UpdateTouchPressure(touch0, r, sumDeep, targetCount, p, stale);
+  UpdateTouchPressure(touch1, r, sumDeep, targetCount, p, stale);
+  UpdateTouchPressure(touch2, r, sumDeep, targetCount, p, stale);
+  UpdateTouchPressure(touch3, r, sumDeep, targetCount, p, stale);
+  if (r.loopIndex == 1) {
+    r.current += pressureDirection * (sumDeep / static_cast<float>(targetCount));
+    SetFlag(updatePtr);
+  }
+}
+
+void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& sumDeep,
+                                      std::int32_t& targetCount, Vec3& p, bool& stale) const {
+  if (!slot.isActive) return;
+  // The position including the drags of the earlier slots: the same product as long as no drag
+  // has moved the record since it was last formed.
+  if (stale) {
+    p = toPressureSpace.MultiplyPoint(r.current);
+    stale = false;
+  }
+  const float dx = p.x - slot.pressureCurrentPosition.x;
+  const float dy = p.y - slot.pressureCurrentPosition.y;
+  const float d2 = dx * dx + dy * dy;
+  if (d2 > moveRadiusSqr) return;
+  const float f = 1.0f - d2 / moveRadiusSqr;
+  stale = true;
+  r.current +=
+      toObjectSpace.MultiplyVector(slot.pressureDelta * slot.pressureMult * moveSpeedMult * f);
+  if (d2 > radiusSqr || slot.pressureMult <= 0.0f) return;
+  const float allowed =
+      slot.pressureMult * (maxPressureDeep - (d2 / radiusSqr) * pressureDeepAttenuation);
+  const float depth = p.z - slot.pressureCurrentPosition.z;
+  if (depth > allowed) return;
+  sumDeep += sq::Lerp(0.0f, allowed - depth, pressureSpeed);
+  targetCount += 1;
+  r.loopIndex = 1;
+}
+
+void SqueezerJob::UpdateMaxDistance(VertexData& r) const {
+  const Vec3 off = r.current - r.init;
+  if (off.SqrMagnitude() < maxMoveDistanceSqr) return;
+  r.current = r.init + off.Normalized() * maxMoveDistance;
+}
+
+template <bool Collect>
+void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
+  const std::int32_t k = loopIndex;
+  Vec3 sum;
+  std::int32_t count = 0;
+  const Connection* links = r.connectionsPtr;
+  for (std::int32_t c = 0; c < r.connectionCount; ++c) {
+    const Connection& link = links[c];
+    VertexData& n = *link.vertexPtr;
+    const std::int32_t ring = LoadRing(n);
+    if (ring >= k) continue;
+    if (ring == 0) {
+      if constexpr (Collect) {
+        // Claims the neighbour, so that exactly one worker lists it for the next ring; the
+        // stored value is the same k + 1 that the literal schedule stores.
+        std::int32_t expected = 0;
+        if (std::atomic_ref<std::int32_t>(n.loopIndex)
+                .compare_exchange_strong(expected, k + 1, std::memory_order_relaxed))
+          next->indices.push_back(static_cast<std::int32_t>(&n - vertexData));
+      } else {
+        StoreRing(n, k + 1);
+      }
+      SetFlag(updatePtr);
+      continue;
+    }
+    const Vec3 diff = n.current - r.current;
+    const Vec3 keep = n.current - link.initDistance - r.current;
+    const float stretch = diff.SqrMagnitude() - link.initSqrDistance;
+    const Vec3 corr = (keep * toVertexCurrentInitWeight +
+                       diff.Normalized() * ((1.0f - toVertexCurrentInitWeight) * stretch)) *
+                      (1.0f - vertexStretchDamping);
+    sum += corr;
+    count += 1;
+  }
+  if (count >= 1) r.current += (sum / static_cast<float>(count)) * sq::Clamp01(toVertexSpeed);
+}
+
+void SqueezerJob::UpdateToInit(VertexData& r) const {
+  r.current += (r.init - r.current) * sq::Clamp01(returnSpeed);
+}
+
+}  // namespace Squeezer

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/meshio/meshio.h"
+#include "softbody/detail/json_read.h"
+#include "softbody/simulate.h"
+#include "softbody/tests/test_util.h"
+
+namespace Squeezer {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A scenario on a small sphere: one finger presses, drags and lifts, finger 4 is refused.
+json SphereScenario() {
+  const sq::MeshData mesh = sq::MakeGeodesicSphere(6);
+  const VertexCacheFile cache = testing::Bake(mesh);
+  json s;
+  s["vertices"] = VertexCacheEntriesToJson(cache.vertices);
+  s["meshVertexCount"] = cache.meshVertexCount;
+  s["triangles"] = mesh.indices;
+  s["toy"] = {{"position", {0, 0.1, 0}}, {"eulerAngles", {0, 10, 0}}};
+  s["settings"] = {{"pressureRadius", 0.3}};
+  s["deformer"] = {{"rotationAngleLimit", {180, 60, 30}}, {"moveSpeedMult", 0.7}};
+  s["record"] = "every";
+  s["frames"] = json::array({
+      {{"dt", 0.02},
+       {"touches",
+        json::array(
+            {{{"op", "start"}, {"id", 0}, {"point", {0, 0.1, -1}}, {"normal", {0, 0, -1}}},
+             {{"op", "start"}, {"id", 4}, {"point", {0, 0, -1}}, {"normal", {0, 0, -1}}}})}},
+      {{"dt", 0.02},
+       {"touches", json::array({{{"op", "update"}, {"id", 0}, {"point", {0.05, 0.12, -1}}}})}},
+      {{"dt", 0.02},
+       {"touches",
+        json::array(
+            {{{"op", "start"}, {"id", 1}, {"point", {0.3, 0.3, -0.9}}, {"normal", {0, 0, -1}}}})}},
+      {{"dt", 0.02},
+       {"touches", json::array({{{"op", "update"}, {"id", 1}, {"point", {0.32, 0.3, -0.9}}}})}},
+      {{"dt", 0.0}},
+      {{"dt", 0.5},
+       {"touches", json::array({{{"op", "stop"}, {"id", 0}}, {{"op", "stop"}, {"id", 1}}})}},
+  });
+  return s;
+}
+
+TEST(Simulate, WritesTheWholeOutputInTheDocumentedShape) {
+  const SimulateResult r = SimulateScenario(SphereScenario().dump(), "s.json");
+  ASSERT_TRUE(r.Ok()) << r.error;
+  const json out = json::parse(r.output);
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : out.items()) keys.push_back(k);
+  // nlohmann::json sorts keys on parse; the written order is checked on the text below.
+  EXPECT_LT(r.output.find("\"startLog\""), r.output.find("\"frames\""));
+  EXPECT_LT(r.output.find("\"toyEulerAngles\""), r.output.find("\"touches\""));
+  EXPECT_TRUE(out["startLog"].empty());
+  ASSERT_EQ(out["frames"].size(), 6u);
+  EXPECT_EQ(
+      out["frames"][0]["log"],
+      json::parse(R"([{"level":"warning","message":"Can't add touch with id more than 4"}])"));
+  EXPECT_GT(out["frames"][0]["passes"].get<int>(), 1);
+  EXPECT_EQ(out["frames"][5]["passes"], 1);
+  const std::size_t cacheSize = SphereScenario()["vertices"].size();
+  EXPECT_EQ(out["vertices"].size(), cacheSize);
+  EXPECT_EQ(out["ringNumbers"].size(), cacheSize);
+  EXPECT_EQ(out["mesh"].size(), SphereScenario()["meshVertexCount"].get<std::size_t>());
+  ASSERT_EQ(out["touches"].size(), 4u);
+  EXPECT_EQ(out["touches"][0]["isActive"], false);
+  EXPECT_EQ(out["touches"][2]["isActive"], false);
+  EXPECT_EQ(out["everyFrame"].size(), 6u);
+  // The lone finger turned the toy in frame 1 from its 10 degrees about y.
+  EXPECT_NE(out["everyFrame"][1]["toyEulerAngles"], out["everyFrame"][0]["toyEulerAngles"]);
+  EXPECT_EQ(out["toyEulerAngles"], out["everyFrame"][5]["toyEulerAngles"]);
+  for (double a : out["toyEulerAngles"]) {
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 360.0);
+  }
+  // Floats are written in their shortest form that reads back unchanged.
+  for (const json& v : out["vertices"])
+    for (const json& c : v) {
+      const auto f = static_cast<float>(c.get<double>());
+      EXPECT_EQ(detail::FloatToJson(f), c.get<double>()) << c;
+    }
+}
+
+TEST(Simulate, IsTheSameToTheBitWhateverTheThreadsAndTheSchedule) {
+  const std::string text = SphereScenario().dump();
+  const SimulateResult reference = SimulateScenario(text, "s.json", {1, Schedule::Literal});
+  ASSERT_TRUE(reference.Ok());
+  for (int threads : {2, 8})
+    for (Schedule schedule : {Schedule::Literal, Schedule::Ring})
+      EXPECT_EQ(SimulateScenario(text, "s.json", {threads, schedule}).output, reference.output);
+}
+
+TEST(Simulate, AnEmptyCacheLogsTheMissingCacheLineAndStaysInert) {
+  const SimulateResult r = SimulateScenario(
+      R"({"vertices": [], "meshVertexCount": 0, "frames": [{"dt": 0.1, "touches": [
+          {"op": "start", "id": 0, "point": [0, 0, 0], "normal": [0, 0, -1]}]}]})",
+      "s.json");
+  ASSERT_TRUE(r.Ok()) << r.error;
+  const json out = json::parse(r.output);
+  EXPECT_EQ(
+      out["startLog"],
+      json::parse(
+          R"([{"level":"error","message":"Need to create cache in editor. Find script in inspector. Right click. Recreate cache"}])"));
+  EXPECT_EQ(out["frames"][0]["passes"], 0);
+  EXPECT_TRUE(out["mesh"].empty());
+  EXPECT_EQ(out["touches"][0]["isActive"], true);
+  EXPECT_FALSE(out.contains("everyFrame"));
+}
+
+struct BadScenario {
+  const char* label;
+  std::string text;
+  std::string expected;  // after "s.json: "
+};
+
+std::string Cache3(const std::string& entries, int meshVertexCount = 2) {
+  return R"({"meshVertexCount": )" + std::to_string(meshVertexCount) + R"(, "vertices": [)" +
+         entries + R"(], "frames": [{"dt": 0.1}]})";
+}
+const std::string kEntryA =
+    R"({"position": [0,0,0], "index": 0, "duplicatedMeshIndexes": [], "neighboursCacheIndexes": [1]})";
+const std::string kEntryB =
+    R"({"position": [1,0,0], "index": 1, "duplicatedMeshIndexes": [], "neighboursCacheIndexes": [0]})";
+
+std::string WithFrames(const std::string& frames) {
+  return R"({"meshVertexCount": 2, "vertices": [)" + kEntryA + "," + kEntryB + R"(], "frames": )" +
+         frames + "}";
+}
+
+class BadScenarios : public ::testing::TestWithParam<BadScenario> {};
+
+TEST_P(BadScenarios, AreRefusedWithOneLineNamingTheProblemAndItsPlace) {
+  const SimulateResult r = SimulateScenario(GetParam().text, "s.json");
+  EXPECT_EQ(r.error, "s.json: " + GetParam().expected);
+  EXPECT_TRUE(r.output.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScenarios,
+    ::testing::Values(
+        BadScenario{"malformed", "{\"frames\": [",
+                    "malformed JSON at line 1, column 13: syntax error while parsing value - "
+                    "unexpected end of input; expected '[', '{', or a literal"},
+        BadScenario{"not_an_object", "[1, 2]", "the scenario: expected an object"},
+        BadScenario{"missing_frames", R"({"meshVertexCount": 0, "vertices": []})",
+                    "missing required key \"frames\""},
+        BadScenario{"missing_vertices", R"({"meshVertexCount": 0, "frames": []})",
+                    "missing required key \"vertices\""},
+        BadScenario{
+            "neighbour_outside",
+            Cache3(
+                kEntryA + "," +
+                R"({"position": [1,0,0], "index": 1, "duplicatedMeshIndexes": [], "neighboursCacheIndexes": [0, 907]})"),
+            "vertices[1].neighboursCacheIndexes[1]: 907 is outside the cache (2 entries)"},
+        BadScenario{"mesh_index_outside", Cache3(kEntryA + "," + kEntryB, 1),
+                    "vertices[1].index: 1 is outside the mesh (1 vertices)"},
+        BadScenario{"named_by_none", Cache3(kEntryA + "," + kEntryB, 3),
+                    "vertices: mesh vertex 2 is named by no entry"},
+        BadScenario{
+            "named_twice",
+            Cache3(
+                kEntryA + "," +
+                R"({"position": [1,0,0], "index": 1, "duplicatedMeshIndexes": [0], "neighboursCacheIndexes": []})"),
+            "vertices[1].duplicatedMeshIndexes[0]: mesh vertex 0 is already named by vertices[0]"},
+        BadScenario{"negative_dt", WithFrames(R"([{"dt": 0.1}, {"dt": -0.01}])"),
+                    "frames[1].dt: -0.01 is negative"},
+        BadScenario{"huge_dt", WithFrames(R"([{"dt": 1e300}])"),
+                    "frames[0].dt: is not a finite 32-bit float"},
+        BadScenario{"dt_type", WithFrames(R"([{"dt": "0.1"}])"), "frames[0].dt: expected a number"},
+        BadScenario{"op_kind", WithFrames(R"([{"dt": 0, "touches": [{"op": "press", "id": 0}]}])"),
+                    "frames[0].touches[0].op: \"press\" is not start, update or stop"},
+        BadScenario{"op_id", WithFrames(R"([{"dt": 0, "touches": [{"op": "stop", "id": 1.5}]}])"),
+                    "frames[0].touches[0].id: expected an integer"},
+        BadScenario{
+            "op_point",
+            WithFrames(R"([{"dt": 0, "touches": [{"op": "update", "id": 0, "point": [1, 2]}]}])"),
+            "frames[0].touches[0].point: expected an array of 3 numbers"},
+        BadScenario{
+            "start_normal",
+            WithFrames(R"([{"dt": 0, "touches": [{"op": "start", "id": 0, "point": [1, 2, 3]}]}])"),
+            "frames[0].touches[0]: missing required key \"normal\""},
+        BadScenario{
+            "unknown_field",
+            R"({"meshVertexCount": 0, "vertices": [], "deformer": {"presureSpeed": 3}, "frames": []})",
+            "deformer.presureSpeed: is not a field of the deformer"},
+        BadScenario{"record",
+                    R"({"meshVertexCount": 0, "vertices": [], "record": "all", "frames": []})",
+                    "record: \"all\" is not \"last\" or \"every\""},
+        BadScenario{"triangles",
+                    R"({"meshVertexCount": 0, "vertices": [], "triangles": [0, 1], "frames": []})",
+                    "triangles: 2 indices are not whole triangles"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class SimulateCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / "softbody_simulate_command";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    return dir_ / name;
+  }
+  fs::path dir_;
+};
+
+TEST_F(SimulateCommand, BadInputExitsWith2AndWritesNoFile) {
+  std::ostringstream out, err;
+  const fs::path in = Write("bad.json", WithFrames(R"([{"dt": -1}])"));
+  EXPECT_EQ(RunSimulate(in.string(), (dir_ / "out.json").string(), {}, out, err), 2);
+  EXPECT_EQ(err.str(), in.string() + ": frames[0].dt: -1 is negative\n");
+  EXPECT_TRUE(out.str().empty());
+  EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+  err.str("");
+  EXPECT_EQ(RunSimulate((dir_ / "absent.json").string(), "", {}, out, err), 2);
+  EXPECT_EQ(err.str(), (dir_ / "absent.json").string() + ": cannot be read\n");
+}
+
+TEST_F(SimulateCommand, GoodInputGoesToTheFileOrToStandardOutput) {
+  std::ostringstream out, err;
+  const fs::path in = Write("good.json", WithFrames(R"([{"dt": 0.1}])"));
+  EXPECT_EQ(RunSimulate(in.string(), (dir_ / "out.json").string(), {}, out, err), 0);
+  EXPECT_TRUE(err.str().empty());
+  EXPECT_TRUE(out.str().empty());
+  std::ifstream written(dir_ / "out.json");
+  const std::string text((std::istreambuf_iterator<char>(written)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_EQ(RunSimulate(in.string(), "", {}, out, err), 0);
+  EXPECT_EQ(out.str(), text);
+  EXPECT_EQ(json::parse(text)["frames"][0]["passes"], 1);
+}
+
+}  // namespace
+}  // namespace Squeezer

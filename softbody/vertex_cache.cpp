@@ -1,0 +1,273 @@
+#include "softbody/vertex_cache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+#include <unordered_map>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/meshio/meshio.h"
+#include "softbody/detail/json_read.h"
+
+namespace Squeezer {
+
+using nlohmann::json;
+
+std::optional<std::string> ValidateVertexCache(std::span<const VertexCache> cache,
+                                               std::int64_t meshVertexCount,
+                                               const std::string& name) {
+  if (meshVertexCount < 0) return fmt::format("meshVertexCount: {0} is negative", meshVertexCount);
+  const auto entries = static_cast<std::int64_t>(cache.size());
+  // namedBy[m] = 1 + the entry that names mesh vertex m, 0 while unnamed.
+  std::vector<std::int64_t> namedBy(static_cast<std::size_t>(meshVertexCount), 0);
+  auto name_mesh = [&](std::int64_t entry, std::int32_t m,
+                       const std::string& where) -> std::optional<std::string> {
+    if (m < 0 || m >= meshVertexCount)
+      return fmt::format("{0}: {1} is outside the mesh ({2} vertices)", where, m, meshVertexCount);
+    std::int64_t& slot = namedBy[static_cast<std::size_t>(m)];
+    if (slot != 0)
+      return fmt::format("{0}: mesh vertex {1} is already named by {2}[{3}]", where, m, name,
+                         slot - 1);
+    slot = entry + 1;
+    return std::nullopt;
+  };
+  for (std::int64_t i = 0; i < entries; ++i) {
+    const VertexCache& e = cache[static_cast<std::size_t>(i)];
+    const std::string at = fmt::format("{0}[{1}]", name, i);
+    if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) ||
+        !std::isfinite(e.position.z))
+      return at + ".position: is not finite";
+    if (auto err = name_mesh(i, e.index, at + ".index")) return err;
+    for (std::size_t d = 0; d < e.duplicatedMeshIndexes.size(); ++d)
+      if (auto err = name_mesh(i, e.duplicatedMeshIndexes[d],
+                               fmt::format("{0}.duplicatedMeshIndexes[{1}]", at, d)))
+        return err;
+    for (std::size_t n = 0; n < e.neighboursCacheIndexes.size(); ++n) {
+      const std::int32_t k = e.neighboursCacheIndexes[n];
+      if (k < 0 || k >= entries)
+        return fmt::format(
+            "{0}.neighboursCacheIndexes[{1}]: {2} is outside the cache ({3} entries)", at, n, k,
+            entries);
+    }
+  }
+  for (std::int64_t m = 0; m < meshVertexCount; ++m)
+    if (namedBy[static_cast<std::size_t>(m)] == 0)
+      return fmt::format("{0}: mesh vertex {1} is named by no entry", name, m);
+  return std::nullopt;
+}
+
+std::optional<std::string> ParseVertexCacheEntries(const json& array, const std::string& name,
+                                                   std::vector<VertexCache>& out) {
+  using detail::JsonError;
+  try {
+    if (!array.is_array()) throw JsonError{name + ": expected an array"};
+    out.clear();
+    out.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) {
+      const std::string at = fmt::format("{0}[{1}]", name, i);
+      const json& e = array[i];
+      if (!e.is_object()) throw JsonError{at + ": expected an object"};
+      VertexCache c;
+      c.position = detail::RequireVec3(e, "position", at);
+      c.index = detail::RequireInt32(e, "index", at);
+      c.duplicatedMeshIndexes = detail::RequireInt32Array(e, "duplicatedMeshIndexes", at);
+      c.neighboursCacheIndexes = detail::RequireInt32Array(e, "neighboursCacheIndexes", at);
+      out.push_back(std::move(c));
+    }
+  } catch (const JsonError& e) {
+    out.clear();
+    return e.message;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// An entry with its keys in the documented order.
+nlohmann::ordered_json EntryToJson(const VertexCache& c) {
+  nlohmann::ordered_json e;
+  e["position"] = nlohmann::ordered_json::array({detail::FloatToJson(c.position.x),
+                                                 detail::FloatToJson(c.position.y),
+                                                 detail::FloatToJson(c.position.z)});
+  e["index"] = c.index;
+  e["duplicatedMeshIndexes"] = c.duplicatedMeshIndexes;
+  e["neighboursCacheIndexes"] = c.neighboursCacheIndexes;
+  return e;
+}
+
+}  // namespace
+
+json VertexCacheEntriesToJson(std::span<const VertexCache> cache) {
+  json array = json::array();
+  for (const VertexCache& c : cache) array.push_back(json::parse(EntryToJson(c).dump()));
+  return array;
+}
+
+namespace {
+constexpr const char* kFormat = "squish-vertex-cache";
+constexpr int kVersion = 1;
+}  // namespace
+
+VertexCacheLoad ParseVertexCache(const std::string& text, const std::string& fileName) {
+  using detail::JsonError;
+  VertexCacheLoad r;
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    r.error = fileName + ": " + detail::ParseErrorText(e);
+    return r;
+  }
+  try {
+    if (!doc.is_object()) throw JsonError{"expected a JSON object"};
+    const std::string format = detail::RequireString(doc, "format", "");
+    if (format != kFormat)
+      throw JsonError{fmt::format("format: \"{0}\" is not \"{1}\"", format, kFormat)};
+    const std::int64_t version = detail::RequireInt32(doc, "version", "");
+    if (version != kVersion)
+      throw JsonError{
+          fmt::format("version: {0} is not supported (this build reads {1})", version, kVersion)};
+    r.cache.meshVertexCount = detail::RequireInt32(doc, "meshVertexCount", "");
+    if (doc.contains("mesh")) r.cache.mesh = detail::RequireString(doc, "mesh", "");
+    if (!doc.contains("vertices")) throw JsonError{"missing required key \"vertices\""};
+    if (auto err = ParseVertexCacheEntries(doc["vertices"], "vertices", r.cache.vertices))
+      throw JsonError{*err};
+    if (auto err = ValidateVertexCache(r.cache.vertices, r.cache.meshVertexCount))
+      throw JsonError{*err};
+  } catch (const JsonError& e) {
+    r.cache = {};
+    r.error = fileName + ": " + e.message;
+  }
+  return r;
+}
+
+VertexCacheLoad LoadVertexCache(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    VertexCacheLoad r;
+    r.error = path.string() + ": cannot be read";
+    return r;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseVertexCache(text.str(), path.string());
+}
+
+std::string VertexCacheToText(const VertexCacheFile& cache) {
+  nlohmann::ordered_json doc;
+  doc["format"] = kFormat;
+  doc["version"] = kVersion;
+  if (!cache.mesh.empty()) doc["mesh"] = cache.mesh;
+  doc["meshVertexCount"] = cache.meshVertexCount;
+  // One entry a line keeps the file readable and its diffs small.
+  std::string out = doc.dump();
+  out.pop_back();  // the closing brace
+  out += ",\"vertices\":[\n";
+  for (std::size_t i = 0; i < cache.vertices.size(); ++i) {
+    out += EntryToJson(cache.vertices[i]).dump();
+    out += i + 1 < cache.vertices.size() ? ",\n" : "\n";
+  }
+  out += "]}\n";
+  return out;
+}
+
+std::string SaveVertexCache(const VertexCacheFile& cache, const std::filesystem::path& path) {
+  return detail::WriteFileAtomically(path, VertexCacheToText(cache));
+}
+
+namespace {
+
+struct CellKey {
+  std::int64_t x, y, z;
+  bool operator==(const CellKey&) const = default;
+};
+struct CellHash {
+  std::size_t operator()(const CellKey& k) const {
+    auto mix = [](std::uint64_t v) {  // splitmix64's finaliser
+      v ^= v >> 30;
+      v *= 0xbf58476d1ce4e5b9ULL;
+      v ^= v >> 27;
+      v *= 0x94d049bb133111ebULL;
+      return v ^ (v >> 31);
+    };
+    return static_cast<std::size_t>(
+        mix(static_cast<std::uint64_t>(k.x) ^
+            mix(static_cast<std::uint64_t>(k.y) ^ mix(static_cast<std::uint64_t>(k.z)))));
+  }
+};
+
+}  // namespace
+
+std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out) {
+  const std::size_t n = mesh.positions.size();
+  if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    return "the mesh has more vertices than a 32-bit index can name";
+  // Cells of the weld distance: two positions closer than it lie in the same or adjacent cells.
+  constexpr double kCell = 1e-5;
+  std::unordered_map<CellKey, std::vector<std::int32_t>, CellHash> grid;
+  grid.reserve(n);
+  std::vector<std::int32_t> weldOf(n, -1);
+  std::vector<VertexCache> welded;
+  for (std::size_t v = 0; v < n; ++v) {
+    const sq::Vec3 p = mesh.positions[v];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+      return fmt::format("mesh vertex {0} has a non-finite position", v);
+    const CellKey key{static_cast<std::int64_t>(std::floor(p.x / kCell)),
+                      static_cast<std::int64_t>(std::floor(p.y / kCell)),
+                      static_cast<std::int64_t>(std::floor(p.z / kCell))};
+    std::int32_t found = -1;
+    for (std::int64_t dx = -1; dx <= 1 && found < 0; ++dx)
+      for (std::int64_t dy = -1; dy <= 1 && found < 0; ++dy)
+        for (std::int64_t dz = -1; dz <= 1 && found < 0; ++dz) {
+          const auto it = grid.find({key.x + dx, key.y + dy, key.z + dz});
+          if (it == grid.end()) continue;
+          for (std::int32_t w : it->second)
+            if (welded[static_cast<std::size_t>(w)].position == p && (found < 0 || w < found))
+              found = w;
+        }
+    if (found < 0) {
+      found = static_cast<std::int32_t>(welded.size());
+      VertexCache c;
+      c.position = p;
+      c.index = static_cast<std::int32_t>(v);
+      welded.push_back(std::move(c));
+      grid[key].push_back(found);
+    } else {
+      welded[static_cast<std::size_t>(found)].duplicatedMeshIndexes.push_back(
+          static_cast<std::int32_t>(v));
+    }
+    weldOf[v] = found;
+  }
+  const std::size_t whole = mesh.indices.size() / 3 * 3;
+  for (std::size_t t = 0; t < whole; t += 3) {
+    std::int32_t w[3];
+    for (int k = 0; k < 3; ++k) {
+      const std::uint32_t m = mesh.indices[t + static_cast<std::size_t>(k)];
+      if (m >= n)
+        return fmt::format("triangle {0} names vertex {1}, outside the mesh ({2} vertices)", t / 3,
+                           m, n);
+      w[k] = weldOf[m];
+    }
+    for (int k = 0; k < 3; ++k) {
+      const std::int32_t a = w[k], b = w[(k + 1) % 3];
+      if (a == b) continue;  // an edge collapsed by the weld
+      welded[static_cast<std::size_t>(a)].neighboursCacheIndexes.push_back(b);
+      welded[static_cast<std::size_t>(b)].neighboursCacheIndexes.push_back(a);
+    }
+  }
+  for (VertexCache& c : welded) {
+    std::vector<std::int32_t>& list = c.neighboursCacheIndexes;
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+  }
+  out.meshVertexCount = static_cast<std::int64_t>(n);
+  out.vertices = std::move(welded);
+  return "";
+}
+
+}  // namespace Squeezer
