@@ -149,14 +149,20 @@ void Input::TouchMove(std::int32_t fingerId, Vec2 position) {
 
 void Input::TouchUp(std::int32_t fingerId, Vec2 position) {
   if (!IdInUse(fingerId)) return;
+  ForgetPlatformId(fingerId);
   if (fingerId == kMouseFingerId && mouseOwnsId_) mouseOwnsId_ = false;
   Queue(fingerId, Kind::Up, position);
 }
 
 void Input::TouchCancel(std::int32_t fingerId) {
   if (!IdInUse(fingerId)) return;
+  ForgetPlatformId(fingerId);
   if (fingerId == kMouseFingerId && mouseOwnsId_) mouseOwnsId_ = false;
   Queue(fingerId, Kind::Cancel, {});
+}
+
+void Input::ForgetPlatformId(std::int32_t fingerId) {
+  std::erase_if(platformIds_, [&](const auto& e) { return e.second == fingerId; });
 }
 
 std::int32_t Input::PlatformTouchDown(std::int64_t platformId, Vec2 position) {

@@ -161,6 +161,8 @@ class Input {
   Finger& GetFinger(std::int32_t id);
   bool IdInUse(std::int32_t id) const;
   std::int32_t LowestFreeId() const;
+  // A touch ended by id: the platform finger that held it no longer maps to it.
+  void ForgetPlatformId(std::int32_t fingerId);
   void Queue(std::int32_t id, Kind kind, Vec2 position, bool isMouse = false);
 
   std::vector<Touch> touches_;

@@ -233,6 +233,23 @@ INSTANTIATE_TEST_SUITE_P(
                       i.MouseDown({8, 8});
                     },
                     "3m:began@8,8"}}},
+        // A platform finger whose id was ended by the script does not move the id's next touch.
+        PhaseCase{"scripted_end_of_platform_finger",
+                  {{[](Input& i) {
+                      i.PlatformTouchDown(50, {1, 1});
+                    },
+                    "0:began@1,1"},
+                   {[](Input& i) {
+                      i.TouchUp(0, {1, 1});
+                    },
+                    "0:ended@1,1"},
+                   {[](Input& i) {
+                      i.TouchDown(0, {5, 5});
+                      i.PlatformTouchMove(50, {9, 9});
+                      i.PlatformTouchUp(50, {9, 9});
+                    },
+                    "0:began@5,5"},
+                   {kNothing, "0:stationary@5,5"}}},
         // Losing focus cancels the held touches.
         PhaseCase{"cancel_all",
                   {{[](Input& i) {
