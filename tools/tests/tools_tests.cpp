@@ -1,6 +1,7 @@
 // The content tools regenerate the committed assets, and the assets keep their invariants.
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +17,14 @@
 
 #include "engine/meshio/meshio.h"
 #include "engine/meshio/normals.h"
+#include "tools/common/png.h"
+#include "tools/marktex/marktex.h"
+#include "tools/sounds/sounds.h"
 #include "tools/toymesh/toymesh.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb_image.h>
 
 namespace {
 
@@ -25,7 +33,7 @@ using sq::Vec3;
 
 const fs::path kSource = SQUISH_SOURCE_DIR;
 
-[[maybe_unused]] std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -278,6 +286,161 @@ TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
   EXPECT_GT(mesh.colors[bottom].r, 2.0f * mesh.colors[bottom].g);
   EXPECT_GT(seeds, 100u);
   EXPECT_GT(red, mesh.VertexCount() / 2);
+}
+
+// --- squeeze mark -------------------------------------------------------------------------------
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint8_t Alpha(int x, int y) const { return rgba[static_cast<std::size_t>((y * width + x) * 4 + 3)]; }
+};
+
+Image LoadPng(const fs::path& path) {
+  Image image;
+  int channels = 0;
+  stbi_uc* data = stbi_load(path.string().c_str(), &image.width, &image.height, &channels, 4);
+  EXPECT_NE(data, nullptr) << path;
+  if (!data) return image;
+  image.rgba.assign(data, data + static_cast<std::size_t>(image.width * image.height * 4));
+  stbi_image_free(data);
+  return image;
+}
+
+const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
+
+TEST(SqueezeMark, RegeneratesTheCommittedFileByteForByte) {
+  TempDir dir;
+  const fs::path fresh = dir.Path() / "squeeze_mark.png";
+  ASSERT_EQ(sq::tools::WritePng(fresh, sq::tools::kMarkSize, sq::tools::kMarkSize, 4,
+                                sq::tools::MakeSqueezeMark()),
+            "");
+  EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
+  const std::string a = ReadFile(fresh), b = ReadFile(kMark);
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(a == b) << "rerun marktex and commit assets/textures/squeeze_mark.png";
+}
+
+// White everywhere, the shape in alpha: clear at the border, fullest in the middle, falling off
+// outwards with one faint ring before the rim.
+TEST(SqueezeMark, IsAWhiteSoftBlotWithARing) {
+  const Image image = LoadPng(kMark);
+  ASSERT_EQ(image.width, 256);
+  ASSERT_EQ(image.height, 256);
+  for (std::size_t p = 0; p < image.rgba.size(); p += 4)
+    ASSERT_TRUE(image.rgba[p] == 255 && image.rgba[p + 1] == 255 && image.rgba[p + 2] == 255) << p / 4;
+  for (int k = 0; k < 256; ++k) {
+    EXPECT_EQ(image.Alpha(k, 0), 0);
+    EXPECT_EQ(image.Alpha(k, 255), 0);
+    EXPECT_EQ(image.Alpha(0, k), 0);
+    EXPECT_EQ(image.Alpha(255, k), 0);
+  }
+  const int centre = image.Alpha(128, 128);
+  EXPECT_GE(centre, 150);
+  EXPECT_LE(centre, 235);
+  // Along each of the four half-axes: mostly falling, with a dip and then a ring (a local
+  // maximum) in the outer half, and much fainter than the middle there.
+  const int dirs[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (const auto& d : dirs) {
+    std::vector<int> a;
+    for (int r = 0; r < 127; ++r) a.push_back(image.Alpha(128 + d[0] * r, 128 + d[1] * r));
+    int ringAt = -1;
+    for (int r = 60; r + 1 < 127; ++r)
+      if (a[static_cast<std::size_t>(r)] > a[static_cast<std::size_t>(r - 1)] &&
+          a[static_cast<std::size_t>(r)] >= a[static_cast<std::size_t>(r + 1)])
+        ringAt = r;
+    ASSERT_GT(ringAt, 0) << "no ring along (" << d[0] << ", " << d[1] << ")";
+    EXPECT_LT(a[static_cast<std::size_t>(ringAt)], centre / 2);
+    EXPECT_GT(a[static_cast<std::size_t>(ringAt)], 20);
+    EXPECT_GT(a[30], a[60]);
+  }
+}
+
+// --- sounds -------------------------------------------------------------------------------------
+
+struct SoundCase {
+  const char* file;
+  sq::tools::Sound (*make)();
+};
+
+const SoundCase kSounds[] = {{"press.wav", sq::tools::MakePressSound},
+                             {"release.wav", sq::tools::MakeReleaseSound}};
+
+struct Wav {
+  SF_INFO info{};
+  std::vector<double> samples;  // full scale is 1
+};
+
+Wav ReadWav(const fs::path& path) {
+  Wav wav;
+  SNDFILE* in = sf_open(path.string().c_str(), SFM_READ, &wav.info);
+  EXPECT_NE(in, nullptr) << path;
+  if (!in) return wav;
+  std::vector<short> raw(static_cast<std::size_t>(wav.info.frames * wav.info.channels));
+  sf_read_short(in, raw.data(), static_cast<sf_count_t>(raw.size()));
+  sf_close(in);
+  for (short s : raw) wav.samples.push_back(s / 32768.0);
+  return wav;
+}
+
+double ZeroCrossingsPerSecond(const std::vector<double>& x) {
+  int crossings = 0;
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if ((x[i - 1] < 0.0) != (x[i] < 0.0)) ++crossings;
+  return crossings / (static_cast<double>(x.size()) / sq::tools::kSoundRate);
+}
+
+class Sounds : public ::testing::TestWithParam<SoundCase> {};
+
+TEST_P(Sounds, RegeneratesTheCommittedFileByteForByte) {
+  TempDir dir;
+  const fs::path fresh = dir.Path() / GetParam().file;
+  ASSERT_EQ(sq::tools::WriteWav(GetParam().make(), fresh), "");
+  EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
+  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "sounds" / GetParam().file);
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(a == b) << "rerun sounds and commit assets/sounds/" << GetParam().file;
+}
+
+// Short, mono 16-bit at 44.1 kHz, peaking at -6 dBFS, starting and ending in silence with no
+// step anywhere (a click is a jump between neighbouring samples).
+TEST_P(Sounds, IsShortSoftAndClickFree) {
+  const Wav wav = ReadWav(kSource / "assets" / "sounds" / GetParam().file);
+  ASSERT_FALSE(wav.samples.empty());
+  EXPECT_EQ(wav.info.samplerate, 44100);
+  EXPECT_EQ(wav.info.channels, 1);
+  EXPECT_EQ(wav.info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+  const double seconds = static_cast<double>(wav.samples.size()) / wav.info.samplerate;
+  EXPECT_GE(seconds, 0.15);
+  EXPECT_LE(seconds, 0.35);
+  double peak = 0.0, jump = 0.0;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    peak = std::max(peak, std::abs(wav.samples[i]));
+    if (i > 0) jump = std::max(jump, std::abs(wav.samples[i] - wav.samples[i - 1]));
+  }
+  EXPECT_NEAR(20.0 * std::log10(peak), -6.0, 0.1);
+  EXPECT_LT(jump, 0.1);
+  EXPECT_EQ(wav.samples.front(), 0.0);
+  for (std::size_t i = wav.samples.size() - 32; i < wav.samples.size(); ++i)
+    EXPECT_LT(std::abs(wav.samples[i]), 0.005) << "sample " << i << " of the fade-out";
+  double early = 0.0;  // the first millisecond: still rising
+  for (std::size_t i = 0; i < 44; ++i) early = std::max(early, std::abs(wav.samples[i]));
+  EXPECT_LT(early, 0.3 * peak);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, Sounds, ::testing::ValuesIn(kSounds), [](const auto& info) {
+  const std::string file = info.param.file;
+  return file.substr(0, file.find('.'));
+});
+
+// The press is the longer, lower sound; the release the shorter, higher one.
+TEST(SoundPair, PressIsLowerAndLongerThanRelease) {
+  const Wav press = ReadWav(kSource / "assets" / "sounds" / "press.wav");
+  const Wav release = ReadWav(kSource / "assets" / "sounds" / "release.wav");
+  ASSERT_FALSE(press.samples.empty());
+  ASSERT_FALSE(release.samples.empty());
+  EXPECT_GT(press.samples.size(), release.samples.size());
+  EXPECT_LT(ZeroCrossingsPerSecond(press.samples), 0.8 * ZeroCrossingsPerSecond(release.samples));
 }
 
 }  // namespace
