@@ -1,0 +1,98 @@
+#include "engine/app/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/null/null_audio_device.h"
+#include "engine/input/input.h"
+#include "engine/input/sdl_event_pump.h"
+#include "engine/log/log.h"
+#include "engine/render/gl/gl_device.h"
+#include "engine/render/null/null_device.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/storage/sqlite_stored_settings.h"
+#include "engine/storage/stored_settings.h"
+#include "packages/tween/tween.h"
+
+namespace sq {
+
+App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
+
+std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
+  std::unique_ptr<App> app(new App(desc));
+  auto fail = [&](std::string message) -> std::unique_ptr<App> {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  World& world = *app->world_;
+  if (!desc.nullRender) {
+    app->window_ = Window::Open({.title = desc.title,
+                                 .width = desc.width,
+                                 .height = desc.height,
+                                 .headless = desc.headless});
+    if (!app->window_) {
+      return fail(desc.headless ? "could not start an offscreen OpenGL context"
+                                : "could not open a window with OpenGL 3.3 (no display?)");
+    }
+    app->device_ = CreateGlDevice(*app->window_);
+    if (!app->device_) return fail("OpenGL 3.3 is not usable here");
+  } else {
+    app->device_ = std::make_unique<NullDevice>();
+  }
+  app->renderer_ = std::make_unique<Renderer>(world, *app->device_, app->window_.get());
+  app->input_ = std::make_unique<Input>();
+  app->input_->Install(world);
+  if (app->window_) {
+    app->pump_ = std::make_unique<SdlEventPump>(*app->input_, app->window_->Handle());
+    app->pump_->Attach();
+    app->input_->SetScreenSize(app->window_->DrawableWidth(), app->window_->DrawableHeight());
+  } else {
+    app->renderer_->SetScreenSize(desc.width, desc.height);
+    app->input_->SetScreenSize(desc.width, desc.height);
+  }
+  app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
+                               : Audio::Open(world);
+  app->tweens_ = std::make_unique<TweenRunner>(world);
+  const std::filesystem::path dataDir = desc.dataDir.empty() ? DefaultDataDir() : desc.dataDir;
+  if (desc.memoryStorage) app->settings_ = std::make_unique<MemoryStoredSettings>();
+  else app->settings_ = SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
+  world.SetService<StoredSettings>(app->settings_.get());
+  app->services_ = std::make_unique<AppServices>(dataDir);
+  world.SetService<AppServices>(app->services_.get());
+  return app;
+}
+
+App::~App() {
+  // The scene's components may still reach the services while they are destroyed.
+  world_->ReplaceScene("Closing");
+  tweens_.reset();
+  audio_.reset();
+  pump_.reset();
+  input_.reset();
+  renderer_.reset();
+  device_.reset();
+  window_.reset();
+  world_.reset();
+}
+
+void App::Step(double dt) { world_->Step(dt); }
+
+bool App::QuitRequested() const { return input_->QuitRequested() || services_->QuitRequested(); }
+
+int App::Run() {
+  using Clock = std::chrono::steady_clock;
+  auto last = Clock::now();
+  while (!QuitRequested()) {
+    const auto now = Clock::now();
+    // A stall (a dragged window, a debugger) must not turn into one giant step.
+    const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+    last = now;
+    Step(dt);
+  }
+  return 0;
+}
+
+}  // namespace sq
