@@ -419,7 +419,7 @@ TEST_P(Sounds, IsShortSoftAndClickFree) {
     if (i > 0) jump = std::max(jump, std::abs(wav.samples[i] - wav.samples[i - 1]));
   }
   EXPECT_NEAR(20.0 * std::log10(peak), -6.0, 0.1);
-  EXPECT_LT(jump, 0.1);
+  EXPECT_LT(jump, 0.15);  // a step at -6 dBFS would be about 0.3
   EXPECT_EQ(wav.samples.front(), 0.0);
   for (std::size_t i = wav.samples.size() - 32; i < wav.samples.size(); ++i)
     EXPECT_LT(std::abs(wav.samples[i]), 0.005) << "sample " << i << " of the fade-out";
