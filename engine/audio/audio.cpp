@@ -1,5 +1,6 @@
 #include "engine/audio/audio.h"
 
+#include "engine/audio/detail/clip_io.h"
 #include "engine/audio/null/null_audio_device.h"
 #include "engine/audio/sdl/sdl_audio_device.h"
 #include "engine/log/log.h"
@@ -22,6 +23,7 @@ std::unique_ptr<Audio> Audio::Open(World& world, const AudioDesc& desc) {
 Audio::Audio(World& world, std::unique_ptr<AudioDevice> device)
     : world_(world), device_(std::move(device)) {
   if (!device_) device_ = std::make_unique<NullAudioDevice>();
+  (void)detail::AudioAssetTypesRegistered();
   world_.SetService<Audio>(this);
   hook_ = world_.AddFrameHook(FramePhase::Input, [this] {
     device_->Update(world_.Time().UnscaledDeltaTime());

@@ -1,4 +1,5 @@
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/detail/clip_io.h"
 
 #include <fcntl.h>
 #include <sndfile.h>
@@ -19,10 +20,6 @@ constexpr int kMaxChannels = 8;
 constexpr int kMaxRate = 768000;
 // Refuse files that would decode to more than 1 GiB of samples.
 constexpr std::int64_t kMaxSamples = std::int64_t{1} << 28;
-
-std::string Quoted(const std::filesystem::path& p) {
-  return p.string();
-}
 
 }  // namespace
 
@@ -53,32 +50,32 @@ AudioClipResult MakeAudioClip(std::string name, std::vector<float> samples, int 
       {}};
 }
 
-AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
+namespace detail {
+
+ClipPtr ReadClipFile(const std::filesystem::path& path, std::string* problem) {
+  auto fail = [&](std::string text) -> ClipPtr {
+    *problem = std::move(text);
+    return nullptr;
+  };
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    return {nullptr, fmt::format("{0}: no such audio file", Quoted(path))};
-  if (std::filesystem::is_directory(path, ec))
-    return {nullptr, fmt::format("{0}: is a folder, not an audio file", Quoted(path))};
+  if (!std::filesystem::exists(path, ec)) return fail("no such audio file");
+  if (std::filesystem::is_directory(path, ec)) return fail("is a folder, not an audio file");
 
   SF_INFO info{};
   SNDFILE* sf = sf_open(path.c_str(), SFM_READ, &info);
   if (!sf)
-    return {nullptr, fmt::format("{0}: not a readable WAV, OGG or FLAC file ({1})", Quoted(path),
-                                 sf_strerror(nullptr))};
+    return fail(fmt::format("not a readable WAV, OGG or FLAC file ({0})", sf_strerror(nullptr)));
   struct Closer {
     SNDFILE* sf;
     ~Closer() { sf_close(sf); }
   } closer{sf};
 
   if (info.channels < 1 || info.channels > kMaxChannels)
-    return {nullptr, fmt::format("{0}: {1} channels (1 to {2} supported)", Quoted(path),
-                                 info.channels, kMaxChannels)};
+    return fail(fmt::format("{0} channels (1 to {1} supported)", info.channels, kMaxChannels));
   if (info.samplerate < 1 || info.samplerate > kMaxRate)
-    return {nullptr,
-            fmt::format("{0}: sample rate {1} Hz is out of range", Quoted(path), info.samplerate)};
+    return fail(fmt::format("sample rate {0} Hz is out of range", info.samplerate));
   if (info.frames < 0 || info.frames > kMaxSamples / info.channels)
-    return {nullptr, fmt::format("{0}: {1} frames is more than this engine loads", Quoted(path),
-                                 info.frames)};
+    return fail(fmt::format("{0} frames is more than this engine loads", info.frames));
 
   std::vector<float> samples;
   samples.reserve(static_cast<std::size_t>(info.frames * info.channels));
@@ -89,22 +86,26 @@ AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
     samples.insert(samples.end(), chunk.begin(),
                    chunk.begin() + static_cast<std::ptrdiff_t>(got * info.channels));
     if (static_cast<std::int64_t>(samples.size()) > kMaxSamples)
-      return {nullptr, fmt::format("{0}: more audio than this engine loads", Quoted(path))};
+      return fail("more audio than this engine loads");
   }
   if (const int err = sf_error(sf); err != SF_ERR_NO_ERROR)
-    return {nullptr, fmt::format("{0}: cannot decode the audio data ({1})", Quoted(path),
-                                 sf_error_number(err))};
+    return fail(fmt::format("cannot decode the audio data ({0})", sf_error_number(err)));
   if (static_cast<sf_count_t>(samples.size()) < info.frames * info.channels)
-    return {nullptr,
-            fmt::format("{0}: the audio data ends after {1} of {2} frames (file cut "
-                        "short?)",
-                        Quoted(path), samples.size() / static_cast<std::size_t>(info.channels),
-                        info.frames)};
+    return fail(fmt::format("the audio data ends after {0} of {1} frames (file cut short?)",
+                            samples.size() / static_cast<std::size_t>(info.channels), info.frames));
   for (float& s : samples)
     if (!std::isfinite(s)) s = 0;  // float files may carry NaN or infinity; never let them in
-  return {std::make_shared<const AudioClip>(path.stem().string(), std::move(samples), info.channels,
-                                            info.samplerate),
-          {}};
+  return std::make_shared<const AudioClip>(path.stem().string(), std::move(samples), info.channels,
+                                           info.samplerate);
+}
+
+}  // namespace detail
+
+AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
+  std::string problem;
+  ClipPtr clip = detail::ReadClipFile(path, &problem);
+  if (!clip) return {nullptr, fmt::format("{0}: {1}", path.string(), problem)};
+  return {std::move(clip), {}};
 }
 
 std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
@@ -115,7 +116,8 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
       dir / fmt::format(".{0}.{1}-{2}.tmp", path.filename().string(), ::getpid(), counter++);
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return fmt::format("{0}: cannot write WAV ({1})", Quoted(path), std::strerror(errno));
+  if (fd < 0)
+    return fmt::format("{0}: cannot write WAV ({1})", path.string(), std::strerror(errno));
 
   auto fail = [&](std::string message) {
     ::unlink(temp.c_str());
@@ -131,7 +133,7 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
   if (!sf) {
     std::string why = sf_strerror(nullptr);
     ::close(fd);
-    return fail(fmt::format("{0}: cannot write WAV ({1})", Quoted(path), why));
+    return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(), why));
   }
   sf_command(sf, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   const sf_count_t frames = clip.Frames();
@@ -142,11 +144,11 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
   if (const int err = sf_close(sf); err != 0 && error.empty()) error = sf_error_number(err);
   if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
-  if (!error.empty()) return fail(fmt::format("{0}: cannot write WAV ({1})", Quoted(path), error));
+  if (!error.empty()) return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(), error));
 
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);
-  if (ec) return fail(fmt::format("{0}: cannot write WAV ({1})", Quoted(path), ec.message()));
+  if (ec) return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(), ec.message()));
   return {};
 }
 

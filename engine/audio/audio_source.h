@@ -63,6 +63,7 @@ class AudioSource final : public Component {
   void OnDisable() override;
 
  private:
+  friend struct AudioSourceFields;  // reads asset files into s_
   AudioDevice* Device() const;
   void PushParams();
 

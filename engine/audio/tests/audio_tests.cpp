@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
+#include "engine/assets/type_info.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/audio_assets.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null/null_audio_device.h"
 #include "engine/audio/sdl/sdl_audio_device.h"
@@ -407,6 +410,51 @@ TEST_F(NullAudio, DestroyingAPlayingCopyStopsIt) {
   world.Step(0.1);
   ASSERT_EQ(device->Voices().size(), 1u);
   EXPECT_EQ(device->Voices()[0].id, b.GetComponent<AudioSource>()->Voice());
+}
+
+TEST_F(NullAudio, JsonTemplateCopiesReadEveryField) {
+  TempDir root;
+  fs::create_directories(root.path / "sounds");
+  ASSERT_EQ(WriteWav(root.path / "sounds" / "tick.wav", *Sine(0.25f, 44100)), "");
+  std::ofstream(root.path / "tick.json") << R"({"object": {"name": "Tick", "components": [
+      {"type": "AudioSource", "fields": {"clip": "sounds/tick.wav", "volume": 0.5, "pan": -4,
+                                         "mute": true, "loop": true, "playOnAwake": true}}]}})";
+  std::ofstream(root.path / "broken.json") << R"({"object": {"name": "B", "components": [
+      {"type": "AudioSource", "fields": {"clip": "sounds/none.wav"}}]}})";
+  AssetDatabase db(root.path);
+  Loaded<Template> tmpl = db.Load<Template>("tick.json");
+  ASSERT_TRUE(tmpl) << tmpl.error;
+  SceneObject& a = tmpl->Instantiate(scene);
+  SceneObject& b = tmpl->Instantiate(scene);
+  AudioSource* sa = a.GetComponent<AudioSource>();
+  AudioSource* sb = b.GetComponent<AudioSource>();
+  ASSERT_TRUE(sa && sb);
+  ASSERT_NE(sa->Clip(), nullptr);
+  EXPECT_EQ(sa->Clip(), sb->Clip()) << "copies share the clip asset";
+  EXPECT_EQ(sa->Clip(), db.Load<AudioClip>("sounds/tick.wav").asset);
+  EXPECT_NEAR(sa->ClipLength(), 0.25f, 1e-4);
+  EXPECT_EQ(sa->Volume(), 0.5f);
+  EXPECT_EQ(sa->Pan(), -1) << "clamped on load";
+  EXPECT_TRUE(sa->IsMuted());
+  EXPECT_TRUE(sa->IsLooping());
+  EXPECT_TRUE(sa->IsPlaying() && sb->IsPlaying()) << "both play on awake";
+  EXPECT_NE(sa->Voice(), sb->Voice());
+  sb->SetPan(1);
+  EXPECT_EQ(sa->Pan(), -1);
+
+  const TypeInfo* type = TypeRegistry::Global().Find("AudioSource");
+  ASSERT_NE(type, nullptr);
+  for (const char* m : {"Play", "Stop", "SetMute", "SetLoop", "SetVolume", "SetPan"})
+    EXPECT_NE(type->FindMethod(m), nullptr) << m;
+
+  Loaded<Template> broken = db.Load<Template>("broken.json");
+  EXPECT_FALSE(broken);
+  EXPECT_NE(broken.error.find("broken.json"), std::string::npos) << broken.error;
+  EXPECT_NE(broken.error.find("none.wav"), std::string::npos) << broken.error;
+  std::ofstream(root.path / "sounds" / "bad.wav") << "not audio";
+  Loaded<AudioClip> bad = db.Load<AudioClip>("sounds/bad.wav");
+  EXPECT_FALSE(bad);
+  EXPECT_NE(bad.error.find("bad.wav: not a readable"), std::string::npos) << bad.error;
 }
 
 // ---- The SDL device ----

@@ -1,0 +1,31 @@
+#pragma once
+// Audio in asset files.
+//
+// - Clips load by path under the assets root (WAV, OGG, FLAC): AssetDatabase::Load<AudioClip>,
+//   and a field of type ClipPtr (or a list of them) reads an asset path, null or "" for none.
+// - The component type "AudioSource" with the fields clip (an asset path), volume (0..1), pan
+//   (-1..1), mute, loop and playOnAwake, and the wired methods Play, Stop, SetMute(bool),
+//   SetLoop(bool), SetVolume(float) and SetPan(float).
+//
+//   {"type": "AudioSource", "fields": {"clip": "sounds/press.wav", "volume": 0.8}}
+//
+// These are registered once when the program starts, by linking squish_audio.
+
+#include <memory>
+#include <string>
+
+#include "engine/assets/fields.h"
+#include "engine/audio/audio_clip.h"
+
+namespace sq {
+
+template <>
+struct FieldCodec<ClipPtr> {
+  static std::string TypeName() { return "an audio clip path"; }
+  static void Read(const nlohmann::json& j, ClipPtr& out, FieldReader& r) {
+    const std::string path = detail::ReadPath(j, r);
+    out = path.empty() ? nullptr : ClipPtr(r.Asset<AudioClip>(path));
+  }
+};
+
+}  // namespace sq
