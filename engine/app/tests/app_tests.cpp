@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
+#include "engine/app/session_runner.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
@@ -36,6 +37,50 @@ TEST(App, NullPlatformStepsAtFixedDt) {
   app->Services().Quit();
   EXPECT_TRUE(app->QuitRequested());
   EXPECT_EQ(app->Run(), 0);  // returns at once
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// A scripted drag reaches the input as the game sees it: y flipped to count from the bottom,
+// one move a frame, then the lift.
+TEST(SessionRunner, FeedsTouchesThroughInputAndWritesScreenshots) {
+  auto app = App::Create({.width = 200, .height = 100, .nullRender = true, .nullAudio = true,
+                          .memoryStorage = true});
+  ASSERT_TRUE(app);
+  std::vector<std::string> seen;
+  class Probe : public Component {
+   public:
+    explicit Probe(std::vector<std::string>& out) : out_(out) {}
+    void OnUpdate() override {
+      const Input& input = *GetWorld().Service<Input>();
+      for (int i = 0; i < input.TouchCount(); ++i) {
+        const auto& t = input.GetTouch(i);
+        out_.push_back(std::to_string(static_cast<int>(t.phase)) + "@" +
+                       std::to_string(static_cast<int>(t.position.x)) + "," +
+                       std::to_string(static_cast<int>(t.position.y)));
+      }
+    }
+
+   private:
+    std::vector<std::string>& out_;
+  };
+  app->GetWorld().CurrentScene().CreateObject("probe").AddComponent<Probe>(seen);
+  const auto script = ParseSessionScript(
+      R"({"scene": "x", "steps": [{"drag": [[10, 10], [30, 10]], "frames": 2}, {"frames": 1},
+                                   {"screenshot": "shot.png"}]})",
+      "s.json");
+  ASSERT_TRUE(script) << script.error;
+  const SessionResult r = RunSessionSteps(*app, *script.script, "/tmp/squish-session-test");
+  EXPECT_EQ(r.frames, 5);
+  // Began, Moved, Moved, Ended: y = 100 - 10.
+  EXPECT_EQ(seen, (std::vector<std::string>{"0@10,90", "1@20,90", "1@30,90", "3@30,90"}));
+  // The null device has no pixels, so the screenshot step fails and says so.
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("step 2: could not write"), std::string::npos) << r.error;
 }
 
 }  // namespace
