@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
+
 namespace sq {
 
 SceneObject& RaycastHit::Object() const {
@@ -77,6 +80,17 @@ bool MeshCollider::SetMesh(std::span<const Vec3> positions,
   const bool ok = bvh->Build(positions, indices);
   bvh_ = std::move(bvh);
   return ok;
+}
+
+bool MeshCollider::SetMesh(const Mesh& mesh) {
+  const std::vector<std::uint32_t> indices = mesh.AllTriangles();
+  return SetMesh(mesh.Vertices(), indices);
+}
+
+void MeshCollider::TakeFilterMesh() {
+  if (bvh_) return;
+  if (const auto* filter = GetComponent<MeshFilter>())
+    if (const auto& mesh = filter->DrawnMesh()) SetMesh(*mesh);
 }
 
 bool MeshCollider::UpdatePositions(std::span<const Vec3> positions) {

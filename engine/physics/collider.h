@@ -100,10 +100,15 @@ class BoxCollider final : public Collider {
   Vec3 size_ = Vec3::One();
 };
 
-// Triangles of a mesh, in local space, searched through a BVH.
+class Mesh;
+
+// Triangles of a mesh, in local space, searched through a BVH. A mesh collider given no mesh
+// takes the mesh its object's MeshFilter draws, when it is created or, if there is none yet,
+// before its first frame.
 class MeshCollider final : public Collider {
  public:
   MeshCollider() = default;
+  explicit MeshCollider(const Mesh& mesh) { SetMesh(mesh); }
   MeshCollider(std::span<const Vec3> positions, std::span<const std::uint32_t> indices) {
     SetMesh(positions, indices);
   }
@@ -111,6 +116,8 @@ class MeshCollider final : public Collider {
   // Builds the BVH over three indices a triangle. Returns false when some indices were bad
   // (those triangles are left out).
   bool SetMesh(std::span<const Vec3> positions, std::span<const std::uint32_t> indices);
+  // The mesh's vertices and the triangles of all its submeshes (numbered in submesh order).
+  bool SetMesh(const Mesh& mesh);
   // Shares a BVH built elsewhere (many copies of one toy).
   void SetBvh(std::shared_ptr<const TriangleBvh> bvh) { bvh_ = std::move(bvh); }
   // New positions of the same vertices (a mesh that deforms): the bounds are refitted, the tree
@@ -120,7 +127,12 @@ class MeshCollider final : public Collider {
 
   std::optional<LocalHit> IntersectLocal(Vec3 origin, Vec3 direction, float maxT) const override;
 
+ protected:
+  void OnCreate() override { TakeFilterMesh(); }
+  void OnStart() override { TakeFilterMesh(); }
+
  private:
+  void TakeFilterMesh();
   std::shared_ptr<const TriangleBvh> bvh_;
 };
 

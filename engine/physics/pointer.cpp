@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 
 namespace sq {
@@ -67,8 +68,9 @@ void PointerDispatcher::Uninstall() {
   world_ = nullptr;
 }
 
-std::optional<Ray> PointerDispatcher::RayThrough(Vec2 screenPosition, Scene&) const {
+std::optional<Ray> PointerDispatcher::RayThrough(Vec2 screenPosition, Scene& scene) const {
   if (rayProvider_) return rayProvider_(screenPosition);
+  if (const Camera* camera = Camera::Main(scene)) return camera->ScreenPointToRay(screenPosition);
   return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_filter.h"
 #include "engine/scene/scene.h"
 
 namespace sq {
@@ -287,6 +289,34 @@ TEST(MeshColliderShared, BadIndicesLeaveThoseTrianglesOut) {
   const auto hit = c.Raycast(Ray({-0.3f, 0.2f, -1}, {0, 0, 1}));
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->triangleIndex, 1);
+}
+
+TEST(MeshColliderFromMesh, SubmeshesAndTheObjectsMeshFilter) {
+  auto mesh = std::make_shared<Mesh>("quad");
+  mesh->SetVertices(kQuad);
+  mesh->SetSubMeshCount(2);
+  mesh->SetTriangles({0, 1, 2}, 0);
+  mesh->SetTriangles({0, 2, 3}, 1);
+
+  World world;
+  Scene& scene = world.CurrentScene();
+  // Given the mesh: triangles numbered in submesh order.
+  SceneObject& a = scene.CreateObject("a");
+  auto& given = a.AddComponent<MeshCollider>(*mesh);
+  EXPECT_EQ(given.Raycast(Ray({-0.3f, 0.2f, -1}, {0, 0, 1}))->triangleIndex, 1);
+
+  // Given nothing: the mesh of the object's MeshFilter, when there is one by the first frame.
+  SceneObject& b = scene.CreateObject("b");
+  b.GetTransform().SetLocalPosition({5, 0, 0});
+  auto& taken = b.AddComponent<MeshCollider>();
+  EXPECT_EQ(taken.Bvh(), nullptr);
+  b.AddComponent<MeshFilter>().SetSharedMesh(mesh);
+  world.Step(1.0 / 60);
+  ASSERT_NE(taken.Bvh(), nullptr);
+  const auto hit = Physics::Raycast(scene, Ray({5.3f, -0.2f, -1}, {0, 0, 1}));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, &taken);
+  EXPECT_EQ(hit->triangleIndex, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/pointer.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 
 namespace sq {
@@ -305,6 +306,40 @@ TEST_F(Dispatch, UninstalledDispatcherSendsNothing) {
   EXPECT_EQ(world.Service<PointerDispatcher>(), nullptr);
   input.TouchDown(0, {0, 0});
   EXPECT_EQ(Frame(), (Trace{}));
+}
+
+// Without a ray provider the ray comes from the scene's main camera.
+TEST(DispatchCamera, RayFromTheMainCameraThroughThePointer) {
+  World world;
+  Scene& scene = world.CurrentScene();
+  Input input;
+  PointerDispatcher dispatcher;
+  input.Install(world);
+  dispatcher.Install(world);
+  Trace trace;
+  SceneObject& cube = scene.CreateObject("cube");
+  cube.AddComponent<BoxCollider>();
+  cube.AddComponent<Recorder>(trace, "cube");
+
+  input.TouchDown(0, {640, 360});  // the middle of the default 1280 x 720 target
+  world.Step(1.0 / 60);
+  EXPECT_EQ(trace, (Trace{}));  // no main camera: no 3D targets
+  input.TouchUp(0, {640, 360});
+  world.Step(1.0 / 60);
+
+  SceneObject& eye = scene.CreateObject("camera");
+  eye.GetTransform().SetLocalPosition({0, 0, -10});
+  eye.AddComponent<Camera>().SetMain(true);
+  input.TouchDown(0, {640, 360});
+  world.Step(1.0 / 60);
+  EXPECT_EQ(trace, (Trace{"cube:press", "cube:colliderPress"}));
+  const PointerEvent& e = cube.GetComponent<Recorder>()->last;
+  ASSERT_TRUE(e.hit);
+  EXPECT_NEAR(Distance(e.hit->point, {0, 0, -0.5f}), 0, 1e-3f);
+  trace.clear();
+  input.TouchMove(0, {5, 5});  // a corner of the screen: off the cube
+  world.Step(1.0 / 60);
+  EXPECT_EQ(trace, (Trace{"cube:leave"}));
 }
 
 }  // namespace
