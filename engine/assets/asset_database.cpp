@@ -49,10 +49,16 @@ fs::path AssetDatabase::FindRoot() {
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-      if (fs::is_directory(dir / "assets", ec)) return dir / "assets";
-      if (dir == dir.root_path()) break;
-    }
+    const fs::path dir = exe.parent_path();
+#if defined(SQUISH_BINARY_DIR) && defined(SQUISH_ASSETS_SOURCE_DIR)
+    // A program run from the build tree reads the source tree's assets.
+    const fs::path rel = dir.lexically_relative(fs::weakly_canonical(SQUISH_BINARY_DIR, ec));
+    if (!rel.empty() && *rel.begin() != "..") return SQUISH_ASSETS_SOURCE_DIR;
+#endif
+    // An installed program: assets beside it, or in the usual share folder.
+    for (const fs::path& candidate :
+         {dir / "assets", dir.parent_path() / "assets", dir.parent_path() / "share/squish/assets"})
+      if (fs::is_directory(candidate, ec)) return candidate;
   }
 #ifdef SQUISH_ASSETS_SOURCE_DIR
   return SQUISH_ASSETS_SOURCE_DIR;
@@ -198,6 +204,18 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
     request.Fail(ex.what());
   }
   return cache_[path] = std::move(e);
+}
+
+Loaded<void> AssetDatabase::LoadSettingsObject(std::string_view path) {
+  Loaded<void> out;
+  try {
+    out.asset = LoadEntry(path, typeid(SettingsAsset), Category::SettingsBase, "settings asset").object;
+  } catch (const AssetError& err) {
+    out.error = err.what();
+    out.kind = err.GetKind();
+    out.problem = err.Problem();
+  }
+  return out;
 }
 
 AssetDatabase::Entry AssetDatabase::LoadSettings(const AssetLoadRequest& request) {

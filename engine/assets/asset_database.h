@@ -59,7 +59,11 @@ struct Loaded {
   bool Ok() const { return asset != nullptr; }
   explicit operator bool() const { return Ok(); }
   T* operator->() const { return asset.get(); }
-  T& operator*() const { return *asset; }
+  template <typename U = T>
+    requires(!std::is_void_v<U>)
+  U& operator*() const {
+    return *asset;
+  }
 };
 
 class AssetDatabase {
@@ -71,8 +75,9 @@ class AssetDatabase {
   AssetDatabase(const AssetDatabase&) = delete;
   AssetDatabase& operator=(const AssetDatabase&) = delete;
 
-  // The assets folder: $SQUISH_ASSETS when set; else the nearest `assets/` beside the running
-  // executable or above it; else the source tree's `assets/`.
+  // The assets folder: $SQUISH_ASSETS when set; the source tree's `assets/` for a program run
+  // from the build tree; else `assets/` beside the program, one folder up, or in
+  // `../share/squish/assets`; else the source tree's.
   static std::filesystem::path FindRoot();
   const std::filesystem::path& Root() const { return root_; }
 
@@ -85,6 +90,9 @@ class AssetDatabase {
     if (!r) LogError(r.error);
     return r.asset;
   }
+
+  // Loads a settings asset of whatever class its file names (tools; the object is type-erased).
+  Loaded<void> LoadSettingsObject(std::string_view path);
 
   // Puts an object made in code under `path`, as if loaded from there (tests, built-in content).
   template <typename T>

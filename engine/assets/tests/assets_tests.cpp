@@ -8,6 +8,8 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/json_template.h"
 #include "engine/assets/registry.h"
+#include "engine/assets/scenes.h"
+#include "engine/assets/validate.h"
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
 #include "engine/scene/scene.h"
@@ -516,6 +518,192 @@ TEST_F(AssetsFixture, CodeWiringChecksTheRegisteredMethods) {
   e.Raise(0.75f);
   EXPECT_FLOAT_EQ(lamp.level, 0.75f);
   EXPECT_EQ(lamp.label, "fixed");
+}
+
+class Unregistered : public Component {};
+
+TEST(Registry, SecondRegistrationIsRefusedAndBasesContribute) {
+  ScopedLogCapture capture;
+  const auto again = ComponentType<Lamp>("OtherLamp").Field("on", &Lamp::on);
+  const auto sameName = ComponentType<Unregistered>("Lamp");
+  EXPECT_EQ(again.Info(), nullptr);
+  EXPECT_EQ(sameName.Info(), nullptr);
+  EXPECT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(TypeRegistry::Global().Find("OtherLamp"), nullptr);
+
+  const TypeInfo* big = TypeRegistry::Global().Find("BigLamp");
+  ASSERT_TRUE(big);
+  EXPECT_TRUE(big->FindField("size"));
+  EXPECT_TRUE(big->FindField("on"));  // from Lamp
+  EXPECT_TRUE(big->FindMethod("ToOn"));
+  EXPECT_TRUE(big->IsA(*TypeRegistry::Global().Find("Lamp")));
+  EXPECT_FALSE(TypeRegistry::Global().Find("Lamp")->IsA(*big));
+}
+
+TEST(Root, FoundFromTheEnvironmentFirst) {
+  const char* old = std::getenv("SQUISH_ASSETS");
+  const std::string saved = old ? old : "";
+  setenv("SQUISH_ASSETS", "/tmp/elsewhere", 1);
+  EXPECT_EQ(AssetDatabase::FindRoot(), fs::path("/tmp/elsewhere"));
+  unsetenv("SQUISH_ASSETS");
+  // From the test binary inside the build tree, the repository's assets folder.
+  EXPECT_EQ(fs::weakly_canonical(AssetDatabase::FindRoot()),
+            fs::weakly_canonical(fs::path(SQUISH_SOURCE_DIR) / "assets"));
+  if (old) setenv("SQUISH_ASSETS", saved.c_str(), 1);
+}
+
+// ---- scenes ----
+
+class Starter : public Component {
+ public:
+  int starts = 0;
+  int creates = 0;
+  bool sawLampAtCreate = false;
+  Ref<Lamp> lamp;
+
+ protected:
+  void OnCreate() override {
+    ++creates;
+    sawLampAtCreate = lamp.Get() != nullptr;  // fields are set before any OnCreate
+  }
+  void OnStart() override { ++starts; }
+};
+const auto kStarter = ComponentType<Starter>("Starter").Field("lamp", &Starter::lamp);
+
+struct SceneFixture : AssetsFixture {
+  SceneFixture() {
+    Write("scenes/scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/main"]})");
+    Write("scenes/boot.json", R"({"object": {"name": "Boot", "components": [{"type": "Lamp"}]}})");
+    Write("scenes/main.json", R"({"name": "Main", "objects": [
+        {"name": "Camera", "components": [{"type": "Lamp"}]},
+        {"name": "UI", "children": [{"name": "Play", "components": [
+            {"type": "Starter", "fields": {"lamp": "Camera"}},
+            {"type": "Button", "fields": {"onClick": [{"target": "Camera", "method": "ToOn"}]}}]}]}]})");
+    Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "Button", "fields": {"lamp": "Nowhere"}}]}]})");
+  }
+  void Frame() { world.Step(1.0 / 60); }
+};
+
+TEST_F(SceneFixture, BackgroundLoadByBuildIndexKeepsTheObjectMarkedToSurvive) {
+  AssetDatabase db(root);
+  SceneManager scenes(world, db);
+  EXPECT_EQ(world.Service<SceneManager>(), &scenes);
+  ASSERT_NE(scenes.LoadScene(0), nullptr);
+  SceneObject* boot = world.CurrentScene().Find("Boot");
+  ASSERT_TRUE(boot);
+  world.KeepAcrossSceneChange(*boot);
+  Ref<SceneObject> temp = world.CurrentScene().CreateObject("Temp");
+  Ref<SceneObject> bootRef = boot;
+
+  std::shared_ptr<SceneLoad> load = scenes.LoadSceneAsync(1);
+  std::vector<std::string> completions;
+  load->completed.Subscribe([&](Scene& s) { completions.push_back(s.Name()); });
+
+  Frame();  // reads and checks the scene
+  EXPECT_FALSE(load->IsDone());
+  EXPECT_TRUE(temp);
+  EXPECT_EQ(world.CurrentScene().Find("Camera"), nullptr);
+
+  Frame();  // swaps the scenes
+  EXPECT_TRUE(load->IsDone());
+  EXPECT_EQ(completions, std::vector<std::string>{"Main"});
+  Scene& main = world.CurrentScene();
+  EXPECT_EQ(main.Name(), "Main");
+  EXPECT_EQ(scenes.CurrentBuildIndex(), 1);
+  EXPECT_FALSE(temp);
+  ASSERT_TRUE(bootRef);
+  EXPECT_EQ(main.Find("Boot"), bootRef.Get());
+  ASSERT_EQ(main.Roots().size(), 3u);  // Boot moved over, then Camera and UI in file order
+  EXPECT_EQ(main.Roots()[1]->Name(), "Camera");
+  EXPECT_EQ(main.Roots()[2]->Name(), "UI");
+
+  SceneObject* play = main.Find("Play");
+  ASSERT_TRUE(play);
+  Starter* starter = play->GetComponent<Starter>();
+  EXPECT_EQ(starter->creates, 1);
+  EXPECT_TRUE(starter->sawLampAtCreate);
+  EXPECT_EQ(starter->starts, 1);  // the new scene's components start in the frame it arrives
+  play->GetComponent<Button>()->onClick.Raise();
+  EXPECT_TRUE(main.Find("Camera")->GetComponent<Lamp>()->on);
+
+  Frame();
+  EXPECT_TRUE(bootRef);
+  EXPECT_EQ(completions.size(), 1u);
+}
+
+TEST_F(SceneFixture, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
+  AssetDatabase db(root);
+  SceneManager scenes(world, db);
+  ASSERT_NE(scenes.LoadScene(0), nullptr);
+  Scene* before = &world.CurrentScene();
+
+  struct Case {
+    std::shared_ptr<SceneLoad> load;
+    std::string expected;
+  };
+  ScopedLogCapture capture;
+  std::vector<Case> cases;
+  cases.push_back({scenes.LoadSceneAsync(7), "No scene with the build index 7 in " +
+                                                 db.DisplayName("scenes/scenes.json") +
+                                                 " (2 scenes)"});
+  cases.push_back({scenes.LoadSceneAsync("scenes/broken.json"),
+                   db.DisplayName("scenes/broken.json") +
+                       ": /objects/0/components/0/fields/lamp: no object at the path 'Nowhere'"});
+  std::vector<std::string> failures;
+  for (Case& c : cases) c.load->failed.Subscribe([&](const std::string& e) { failures.push_back(e); });
+  for (int i = 0; i < 4; ++i) Frame();
+
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.load->HasFailed());
+    EXPECT_EQ(c.load->Error(), c.expected);
+  }
+  EXPECT_EQ(failures, (std::vector<std::string>{cases[0].expected, cases[1].expected}));
+  EXPECT_EQ(&world.CurrentScene(), before);
+  EXPECT_TRUE(world.CurrentScene().Find("Boot"));
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[1].message, cases[1].expected);
+
+  EXPECT_EQ(scenes.LoadScene(5), nullptr);
+  EXPECT_EQ(&world.CurrentScene(), before);
+}
+
+// ---- validation pass ----
+
+TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
+  Write("templates/good.json", R"({"object": {"name": "G", "components": [{"type": "Lamp"}]}})");
+  Write("templates/bad.json", R"({"object": {"name": "B", "components": [{"type": "Lamp", "fields": {"on": 1}}]}})");
+  Write("settings/good.json", R"({"class": "PlainSettings", "count": 2})");
+  Write("settings/bad.json", R"({"class": "TestSettings", "title": 5})");
+  Write("scenes/scenes.json", R"({"scenes": ["scenes/one.json", "scenes/missing.json"]})");
+  Write("scenes/one.json", R"({"objects": [{"template": "templates/good.json"}]})");
+  Write("sessions/demo.json", R"({"scene": "scenes/one.json", "steps": []})");
+  Write("broken.json", "[1, 2");
+  Write("notes.txt", "not json");
+
+  const AssetReport report = ValidateAssets(root);
+  AssetDatabase db(root);
+  EXPECT_EQ(report.templates, 2);
+  EXPECT_EQ(report.settings, 2);
+  EXPECT_EQ(report.scenes, 1);
+  EXPECT_EQ(report.sceneLists, 1);
+  EXPECT_EQ(report.otherJson, 1);
+  EXPECT_EQ(report.errors,
+            (std::vector<std::string>{
+                db.DisplayName("broken.json") +
+                    ": line 1, column 6: syntax error while parsing array - unexpected end of "
+                    "input; expected ']'",
+                db.DisplayName("scenes/scenes.json") + ": /scenes/1: no asset file 'scenes/missing.json'",
+                db.DisplayName("settings/bad.json") + ": /title: expected a string, got a number",
+                db.DisplayName("templates/bad.json") +
+                    ": /object/components/0/fields/on: expected a bool, got a number",
+            }));
+}
+
+// Every template, scene and settings asset the game ships loads cleanly with the types the
+// game registers (the test links the game's libraries whole).
+TEST(ShippedAssets, AllLoad) {
+  const AssetReport report = ValidateAssets(fs::path(SQUISH_SOURCE_DIR) / "assets");
+  for (const std::string& e : report.errors) ADD_FAILURE() << e;
 }
 
 }  // namespace
