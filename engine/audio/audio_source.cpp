@@ -1,5 +1,7 @@
 #include "engine/audio/audio_source.h"
 
+#include <atomic>
+
 #include "engine/audio/audio.h"
 #include "engine/audio/detail/mixer.h"
 #include "engine/log/log.h"
@@ -24,8 +26,6 @@ AudioDevice* AudioSource::Device() const {
 }
 
 void AudioSource::SetClip(ClipPtr clip) {
-  if (clip == s_.clip) return;
-  Stop();
   s_.clip = std::move(clip);
 }
 
@@ -50,10 +50,7 @@ void AudioSource::SetLoop(bool loop) {
 }
 
 void AudioSource::ApplySettings(const AudioSourceSettings& settings) {
-  SetClip(settings.clip);
-  const ClipPtr clip = s_.clip;
   s_ = Clamped(settings);
-  s_.clip = clip;
   PushParams();
 }
 
@@ -69,10 +66,11 @@ void AudioSource::Play() {
   if (!s_.clip || !IsActiveAndEnabled()) return;
   AudioDevice* device = Device();
   if (!device) {
-    if (!warnedNoService_)
+    // Headless tools run without audio; say so once, not on every sound.
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
       Log::Warning("AudioSource on '{0}': the World has no Audio service, nothing plays",
                    Object().Name());
-    warnedNoService_ = true;
     return;
   }
   voice_ = device->Play(s_.clip, {s_.volume, s_.pan, s_.mute, s_.loop});

@@ -5,7 +5,7 @@
 // and sets them, so every copy of a template plays on its own. Playback starts from the first
 // frame of the clip on every Play(). Disabling the component, deactivating its object or
 // destroying it stops playback. Without an Audio service on the World nothing plays (one
-// warning is logged per source) and IsPlaying() is false.
+// warning is logged, the first time in the program) and IsPlaying() is false.
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_device.h"
@@ -28,7 +28,8 @@ class AudioSource final : public Component {
   AudioSource() = default;
   explicit AudioSource(AudioSourceSettings settings);
 
-  // The clip; changing it stops the current playback (the next Play starts the new clip).
+  // The clip. Changing it neither starts, stops nor restarts playback: a playback in progress
+  // finishes its old clip, and the next Play starts the new one.
   const ClipPtr& Clip() const { return s_.clip; }
   void SetClip(ClipPtr clip);
   // Length of the clip in seconds, 0 without one.
@@ -46,7 +47,7 @@ class AudioSource final : public Component {
   void SetPlayOnAwake(bool play) { s_.playOnAwake = play; }
 
   const AudioSourceSettings& Settings() const { return s_; }
-  // Sets every field at once (clamped as by the setters); stops playback if the clip changes.
+  // Sets every field at once (clamped as by the setters).
   void ApplySettings(const AudioSourceSettings& settings);
 
   // Plays the clip from its start, cutting short a playback in progress. Does nothing without
@@ -70,7 +71,6 @@ class AudioSource final : public Component {
   AudioSourceSettings s_;
   VoiceId voice_ = 0;
   AudioDevice* voiceDevice_ = nullptr;  // the device that runs voice_
-  bool warnedNoService_ = false;
 };
 
 }  // namespace sq

@@ -314,21 +314,23 @@ TEST_F(NullAudio, PlayOnAwakePlaysWheneverEnabled) {
   EXPECT_FALSE(quiet.IsPlaying());
 }
 
-TEST_F(NullAudio, ChangingTheClipStopsPlayback) {
-  ClipPtr a = Sine(1.0f), b = Sine(2.0f);
+TEST_F(NullAudio, ChangingTheClipLeavesPlaybackAlone) {
+  ClipPtr a = Sine(0.5f), b = Sine(2.0f);
   AudioSource& src = Source(a);
   src.Play();
-  src.SetClip(a);  // the same clip: nothing changes
-  EXPECT_TRUE(src.IsPlaying());
+  world.Step(0.1);
   src.SetClip(b);
-  EXPECT_FALSE(src.IsPlaying());
   EXPECT_EQ(src.ClipLength(), 2.0f);
+  ASSERT_TRUE(src.IsPlaying()) << "the playback in progress goes on";
+  EXPECT_EQ(device->Voice(src.Voice())->clip, a);
+  Run(0.4, 0.1);
+  EXPECT_FALSE(src.IsPlaying()) << "and ends with the old clip";
   src.Play();
   EXPECT_EQ(device->Played().back().clip, b);
   src.SetClip(nullptr);
   EXPECT_EQ(src.ClipLength(), 0);
   src.Play();
-  EXPECT_FALSE(src.IsPlaying());
+  EXPECT_FALSE(src.IsPlaying()) << "no clip, nothing to play";
 }
 
 TEST(AudioSourceAlone, WithoutAnAudioServiceNothingPlaysAndOneWarningIsLogged) {
@@ -338,8 +340,11 @@ TEST(AudioSourceAlone, WithoutAnAudioServiceNothingPlaysAndOneWarningIsLogged) {
       AudioSourceSettings{.clip = Sine(0.1f)});
   src.Play();
   src.Play();
+  auto& other = world.CurrentScene().CreateObject("other").AddComponent<AudioSource>(
+      AudioSourceSettings{.clip = Sine(0.1f)});
+  other.Play();
   EXPECT_FALSE(src.IsPlaying());
-  ASSERT_EQ(log.Lines().size(), 1u);
+  ASSERT_EQ(log.Lines().size(), 1u) << "one warning, not one a sound";
   EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
   EXPECT_NE(log.Lines()[0].message.find("lonely"), std::string::npos);
 }
