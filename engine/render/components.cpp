@@ -71,7 +71,18 @@ void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
     Log::Error("Graphics::DrawMesh: {0} is missing; nothing drawn", mesh ? "material" : "mesh");
     return;
   }
-  DrawQueue().push_back({std::move(mesh), matrix, std::move(material), layer, submesh, camera});
+  auto& queue = DrawQueue();
+  if (queue.size() >= Graphics::kMaxQueued) {
+    // Nothing is taking the draws (no Renderer in this World): drop them rather than grow.
+    static bool warned = false;
+    if (!warned) {
+      warned = true;
+      Log::Warning("Graphics::DrawMesh: {0} immediate draws queued and never rendered; dropped",
+                   queue.size());
+    }
+    queue.clear();
+  }
+  queue.push_back({std::move(mesh), matrix, std::move(material), layer, submesh, camera});
 }
 
 const std::vector<ImmediateDraw>& Graphics::Queue() { return DrawQueue(); }

@@ -28,6 +28,9 @@ struct ImmediateDraw {
 
 class Graphics {
  public:
+  // A queue this long was never taken by a renderer; it is dropped (with one warning).
+  static constexpr std::size_t kMaxQueued = 1 << 16;
+
   static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
                        std::shared_ptr<const Material> material, int layer, int submesh = 0,
                        const Camera* camera = nullptr);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
@@ -373,6 +375,222 @@ TEST_F(NullFrame, ScreenshotWithoutPixelsFailsWithAMessage) {
   EXPECT_FALSE(renderer_.SaveScreenshot(testing::TempDir() + "/none.png"));
   ASSERT_EQ(capture.Lines().size(), 1u);
   EXPECT_NE(capture.Lines()[0].message.find("no pixels"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// ---- Lines, fonts, painter, overlay and UI passes ----
+
+TEST(LineRenderer, StripFacesTheCameraWithTheGivenWidthsInWorldOrLocalSpace) {
+  World world;
+  SceneObject& o = world.CurrentScene().CreateObject("Arc");
+  o.GetTransform().SetPosition({0, 10, 0});
+  LineRenderer& line = o.AddComponent<LineRenderer>();
+  line.startWidth = 0.2f;
+  line.endWidth = 0.4f;
+  const std::vector<Vec3> pts{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  line.SetPositions(pts);
+  Mesh mesh;
+  ASSERT_TRUE(line.BuildMesh({1, 0, -10}, mesh));
+  ASSERT_EQ(mesh.VertexCount(), 6u);
+  EXPECT_EQ(mesh.Triangles().size(), 12u);
+  EXPECT_NEAR(Distance(mesh.Vertices()[0], mesh.Vertices()[1]), 0.2f, 1e-5f);
+  EXPECT_NEAR(Distance(mesh.Vertices()[4], mesh.Vertices()[5]), 0.4f, 1e-5f);
+  EXPECT_NEAR(mesh.Vertices()[0].z, 0.0f, 1e-5f);  // widened across the view (y), not towards it
+  EXPECT_NEAR(mesh.Vertices()[0].y, -0.1f, 1e-5f);
+  line.useWorldSpace = false;  // now relative to the object at y = 10
+  ASSERT_TRUE(line.BuildMesh({1, 10, -10}, mesh));
+  EXPECT_NEAR(mesh.GetBounds().center.y, 10.0f, 1e-4f);
+}
+
+TEST(LineRenderer, PositionCountKeepsTheFirstPointsAndShortLinesDrawNothing) {
+  World world;
+  LineRenderer& line = world.CurrentScene().CreateObject("L").AddComponent<LineRenderer>();
+  const std::vector<Vec3> pts{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  line.SetPositions(pts);
+  line.SetPositionCount(2);
+  EXPECT_EQ(line.GetPosition(1), (Vec3{2, 0, 0}));
+  line.SetPositionCount(4);
+  EXPECT_EQ(line.GetPosition(3), Vec3::Zero());
+  ScopedLogCapture capture;
+  line.SetPosition(9, {1, 1, 1});
+  EXPECT_EQ(capture.Lines().size(), 1u);
+  line.SetPositionCount(1);
+  Mesh mesh;
+  EXPECT_FALSE(line.BuildMesh({0, 0, -5}, mesh));
+}
+
+class FontTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    font_ = Font::Default();
+    if (!font_) GTEST_SKIP() << "DejaVu Sans is not installed (fonts-dejavu-core)";
+  }
+  std::shared_ptr<const Font> font_;
+};
+
+TEST_F(FontTest, MeasuresLinesAndScalesWithSize) {
+  const Vec2 one = font_->MeasureText("Hello", 20);
+  const Vec2 two = font_->MeasureText("Hello\nHi", 20);
+  EXPECT_GT(one.x, 20.0f);
+  EXPECT_FLOAT_EQ(two.x, one.x);  // the wider line
+  EXPECT_FLOAT_EQ(two.y, 2 * font_->LineHeight(20));
+  EXPECT_NEAR(font_->MeasureText("Hello", 40).x, 2 * one.x, 0.5f);
+  EXPECT_NEAR(font_->LineHeight(100), 116.4f, 1.0f);  // DejaVu Sans: 1.164 em
+  EXPECT_FLOAT_EQ(font_->MeasureText("", 20).x, 0.0f);
+  // Glyph quads lie inside the measured box.
+  const TextLayout layout = font_->Layout("Hello", 20, {10, 5});
+  ASSERT_EQ(layout.quads.size(), 5u);
+  for (const GlyphQuad& q : layout.quads) {
+    EXPECT_GE(q.rect.x, 9.0f);
+    EXPECT_LE(q.rect.XMax(), 10 + one.x + 1);
+    EXPECT_GE(q.rect.y, 5.0f);
+    EXPECT_LE(q.rect.YMax(), 5 + font_->LineHeight(20));
+  }
+  EXPECT_EQ(font_->Atlas(20), layout.atlas);
+}
+
+TEST_F(FontTest, WrapsAtSpacesAndShowsUnknownCharactersAsQuestionMarks) {
+  const float w = font_->MeasureText("alpha beta", 16).x;
+  EXPECT_EQ(font_->WrapLines("alpha beta gamma", 16, w + 1),
+            (std::vector<std::string>{"alpha beta", "gamma"}));
+  EXPECT_EQ(font_->WrapLines("one\ntwo", 16, 0), (std::vector<std::string>{"one", "two"}));
+  EXPECT_FLOAT_EQ(font_->MeasureText("\xE2\x82\xAC", 16).x, font_->MeasureText("?", 16).x);  // euro sign
+  EXPECT_FLOAT_EQ(font_->MeasureText("\xFF", 16).x, font_->MeasureText("?", 16).x);          // bad UTF-8
+  EXPECT_GT(font_->MeasureText("\xC3\xA9", 16).x, 0.0f);  // é is in the atlas
+}
+
+TEST(Font, MissingOrBrokenFileIsAnErrorNotACrash) {
+  ScopedLogCapture capture;
+  EXPECT_EQ(Font::Load("/nonexistent/font.ttf"), nullptr);
+  const std::string path = testing::TempDir() + "/not_a_font.ttf";
+  {
+    std::ofstream f(path);
+    f << "hello";
+  }
+  EXPECT_EQ(Font::Load(path), nullptr);
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[1].message, path + ": not a TrueType font");
+}
+
+TEST(Painter, BatchesRunsOfOneTextureAndPlacesTextByAnchor) {
+  Painter2D p(200, 100);
+  auto tex = Texture::Solid({1, 0, 0, 1});
+  p.DrawRect({0, 0, 10, 10}, Color4::White());
+  p.DrawRect({10, 0, 10, 10}, Color4::White());
+  p.DrawImage({0, 0, 5, 5}, tex);
+  p.DrawRect({0, 0, 1, 1}, Color4::White());
+  p.DrawRect({0, 0, 0, 5}, Color4::White());  // empty: nothing
+  ASSERT_EQ(p.Batches().size(), 3u);
+  EXPECT_EQ(p.Batches()[0].indexCount, 12u);
+  EXPECT_EQ(p.Batches()[1].texture, tex);
+  EXPECT_EQ(p.Vertices().size(), 16u);
+
+  auto font = Font::Default();
+  if (!font) GTEST_SKIP() << "DejaVu Sans is not installed";
+  auto bounds = [](const Painter2D& q) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& v : q.Vertices()) lo = std::min(lo, v.position.x), hi = std::max(hi, v.position.x);
+    return std::pair{lo, hi};
+  };
+  Painter2D left(200, 100), centre(200, 100), right(200, 100);
+  left.DrawText(font.get(), {0, 0, 200, 100}, "Hi", 20, Color4::White(), TextAnchor::UpperLeft);
+  centre.DrawText(font.get(), {0, 0, 200, 100}, "Hi", 20, Color4::White(), TextAnchor::MiddleCenter);
+  right.DrawText(font.get(), {0, 0, 200, 100}, "Hi", 20, Color4::White(), TextAnchor::LowerRight);
+  EXPECT_LT(bounds(left).first, 5.0f);
+  EXPECT_NEAR((bounds(centre).first + bounds(centre).second) * 0.5f, 100.0f, 3.0f);
+  EXPECT_GT(bounds(right).second, 195.0f);
+}
+
+class Hud : public Component {
+ public:
+  void OnOverlay(Overlay& overlay) override {
+    ++calls;
+    const int h = overlay.Height() * 2 / 100;
+    overlay.DrawText(Rect{0, 0, static_cast<float>(overlay.Width()), static_cast<float>(h)}, "16.7 ms (60 fps)",
+                     static_cast<float>(h), Color4::White());
+  }
+  int calls = 0;
+};
+
+TEST_F(NullFrame, OverlayAndUiPassesDrawAfterThePostEffectsInOrder) {
+  renderer_.SetScreenSize(1080, 1920);
+  Camera& cam = AddCamera();
+  cam.Object().AddComponent<Bloom>();
+  Hud& hud = world_.CurrentScene().CreateObject("Hud").AddComponent<Hud>();
+  std::vector<std::string> order;
+  const auto first = renderer_.AddUiPass([&](Painter2D& p) {
+    order.push_back("first");
+    p.DrawRect({0, 0, 10, 10}, {1, 0, 0, 1});
+  });
+  renderer_.AddUiPass([&](Painter2D&) { order.push_back("second"); });
+  world_.Step(1.0 / 60);
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(hud.calls, 1);
+  const auto draws = FrameDraws();
+  ASSERT_GE(draws.size(), 3u);
+  // Composite, then the UI rect, then the overlay text (when the font is there).
+  std::vector<std::string> shaders;
+  for (const auto& d : draws) shaders.push_back(d.shaderName);
+  const auto composite = std::find(shaders.begin(), shaders.end(), "Squish/BloomComposite");
+  const auto sprite = std::find(shaders.begin(), shaders.end(), "Squish/Sprite");
+  ASSERT_NE(composite, shaders.end());
+  ASSERT_NE(sprite, shaders.end());
+  EXPECT_LT(composite, sprite);
+  const auto spriteDraws = std::count(shaders.begin(), shaders.end(), "Squish/Sprite");
+  EXPECT_EQ(spriteDraws, Font::Default() ? 2 : 1);
+  if (Font::Default()) {
+    EXPECT_EQ(draws.back().material.GetTexture("_MainTex")->Name(), "FontAtlas38");  // 1920 * 2 / 100
+  }
+
+  renderer_.RemoveUiPass(first);
+  hud.SetEnabled(false);
+  order.clear();
+  world_.Step(1.0 / 60);
+  EXPECT_EQ(order, (std::vector<std::string>{"second"}));
+  EXPECT_EQ(hud.calls, 1);
+}
+
+TEST_F(NullFrame, LinesAreDrawnWithTheirMaterial) {
+  AddCamera();
+  LineRenderer& line = world_.CurrentScene().CreateObject("Line").AddComponent<LineRenderer>();
+  const std::vector<Vec3> pts{{0, 0, 0}, {1, 0, 0}};
+  line.SetPositions(pts);
+  line.material->SetColor("_Color", {0, 1, 0, 1});
+  world_.Step(1.0 / 60);
+  const auto draws = FrameDraws("Squish/VertexColor");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].vertexCount, 4u);
+  EXPECT_EQ(draws[0].material.GetColor("_Color"), (Color4{0, 1, 0, 1}));
+}
+
+TEST_F(NullFrame, MaterialWithoutShaderIsLoggedOnceAndSkipped) {
+  AddCamera();
+  auto broken = std::make_shared<Material>(nullptr, "Broken");
+  AddToy("Toy", broken);
+  ScopedLogCapture capture;
+  world_.Step(1.0 / 60);
+  world_.Step(1.0 / 60);
+  for (const auto& d : FrameDraws()) EXPECT_NE(d.material.Name(), "Broken");
+  ASSERT_EQ(capture.Lines().size(), 1u);
+  EXPECT_EQ(capture.Lines()[0].message, "Renderer: material 'Broken' has no shader; not drawn");
+}
+
+TEST(Graphics, AQueueNobodyTakesIsDroppedInsteadOfGrowing) {
+  Graphics::ClearQueue();
+  auto mesh = std::make_shared<Mesh>();
+  auto mat = Material::Create("Squish/Unlit");
+  ScopedLogCapture capture;
+  for (std::size_t i = 0; i < Graphics::kMaxQueued + 10; ++i) Graphics::DrawMesh(mesh, Mat4::Identity(), mat, 0);
+  EXPECT_EQ(Graphics::Queue().size(), 10u);
+  EXPECT_EQ(capture.Lines().size(), 1u);
+  Graphics::DrawMesh(nullptr, Mat4::Identity(), mat, 0);
+  EXPECT_EQ(Graphics::Queue().size(), 10u);
+  Graphics::ClearQueue();
 }
 
 }  // namespace
