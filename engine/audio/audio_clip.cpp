@@ -108,8 +108,8 @@ AudioClipResult LoadAudioClip(const std::filesystem::path& path) {
   return {std::move(clip), {}};
 }
 
-std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
-                     WavEncoding encoding) {
+std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip, WavEncoding encoding,
+                     WavReplace replace) {
   static std::atomic<unsigned> counter{0};
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
   const std::filesystem::path temp =
@@ -146,6 +146,16 @@ std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (!error.empty()) return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(), error));
 
+  if (replace == WavReplace::No) {
+    // link() fails if the name exists, atomically; the temporary name is then dropped.
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+      const int err = errno;
+      return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(),
+                              err == EEXIST ? "the file already exists" : std::strerror(err)));
+    }
+    ::unlink(temp.c_str());
+    return {};
+  }
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);
   if (ec) return fail(fmt::format("{0}: cannot write WAV ({1})", path.string(), ec.message()));

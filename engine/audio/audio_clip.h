@@ -64,12 +64,16 @@ AudioClipResult MakeAudioClip(std::string name, std::vector<float> samples, int 
 AudioClipResult LoadAudioClip(const std::filesystem::path& path);
 
 enum class WavEncoding { Pcm16, Float32 };
+// Whether WriteWav may replace a file already at the path.
+enum class WavReplace { Yes, No };
 
-// Writes `clip` as a WAV file. The data goes to a temporary file beside `path` that is renamed
-// over `path` only once complete, so a failure never leaves a partial file at `path`.
-// Returns "" on success, else one line naming the file and the problem. Samples outside [-1, 1]
-// are clipped for Pcm16.
+// Writes `clip` as a WAV file. The data goes to a temporary file beside `path` that is moved to
+// `path` only once complete and synced, so a failure never leaves a partial file at `path`.
+// With WavReplace::No an existing file at `path` is never touched (the write fails instead),
+// even when another writer creates it at the same moment. Returns "" on success, else one line
+// naming the file and the problem. Samples outside [-1, 1] are clipped for Pcm16.
 std::string WriteWav(const std::filesystem::path& path, const AudioClip& clip,
-                     WavEncoding encoding = WavEncoding::Pcm16);
+                     WavEncoding encoding = WavEncoding::Pcm16,
+                     WavReplace replace = WavReplace::Yes);
 
 }  // namespace sq

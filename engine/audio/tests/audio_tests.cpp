@@ -809,6 +809,17 @@ TEST(WavWrite, FailureLeavesNoFile) {
   EXPECT_NE(taken.find("cannot write WAV"), std::string::npos) << taken;
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken.wav"}) << "no temporary left behind";
 
+  // Without replacing, an existing file stays as it was.
+  ASSERT_EQ(WriteWav(dir.path / "keep.wav", *Sine(1.0f)), "");
+  const std::string kept =
+      WriteWav(dir.path / "keep.wav", *clip, WavEncoding::Pcm16, WavReplace::No);
+  EXPECT_NE(kept.find("already exists"), std::string::npos) << kept;
+  EXPECT_EQ(LoadAudioClip(dir.path / "keep.wav").clip->Frames(), 48000);
+  ASSERT_EQ(WriteWav(dir.path / "new.wav", *clip, WavEncoding::Pcm16, WavReplace::No), "");
+  EXPECT_EQ(LoadAudioClip(dir.path / "new.wav").clip->Frames(), clip->Frames());
+  for (const std::string& name : dir.Names())
+    EXPECT_EQ(name.find(".tmp"), std::string::npos) << name << " left behind";
+
   // Writing over an existing recording replaces it whole.
   ASSERT_EQ(WriteWav(dir.path / "r.wav", *Sine(1.0f)), "");
   ASSERT_EQ(WriteWav(dir.path / "r.wav", *clip), "");
