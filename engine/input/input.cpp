@@ -66,6 +66,10 @@ void Input::Install(World& world) {
   world.SetService<Input>(this);
 }
 
+Input* Input::Of(const World& world) {
+  return world.Service<Input>();
+}
+
 void Input::Uninstall() {
   if (!world_) return;
   world_->RemoveFrameHook(hookId_);

@@ -81,6 +81,8 @@ class Input {
   // Uninstalled by the destructor (the World must outlive it, or call Uninstall first).
   void Install(World& world);
   void Uninstall();
+  // The World's Input service, or null.
+  static Input* Of(const World& world);
 
   // --- What the game reads; fixed for the whole frame. ---
   int TouchCount() const { return static_cast<int>(touches_.size()); }

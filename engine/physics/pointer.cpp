@@ -61,6 +61,10 @@ void PointerDispatcher::Install(World& world) {
   world.SetService<PointerDispatcher>(this);
 }
 
+PointerDispatcher* PointerDispatcher::Of(const World& world) {
+  return world.Service<PointerDispatcher>();
+}
+
 void PointerDispatcher::Uninstall() {
   if (!world_) return;
   world_->RemoveFrameHook(hookId_);

@@ -107,6 +107,8 @@ class PointerDispatcher {
   // service. Reads the World's Input service each frame (nothing happens without one).
   void Install(World& world);
   void Uninstall();
+  // The World's PointerDispatcher service, or null.
+  static PointerDispatcher* Of(const World& world);
 
   void SetUiRaycaster(UiRaycaster raycaster) { uiRaycaster_ = std::move(raycaster); }
   // Replaces the camera ray (the default is the current scene's main camera).

@@ -343,7 +343,7 @@ TEST(InputWorld, InstalledAtTheInputPointOfTheFrame) {
   World world;
   Input input;
   input.Install(world);
-  EXPECT_EQ(world.Service<Input>(), &input);
+  EXPECT_EQ(Input::Of(world), &input);
   std::string seenAtPointer;
   world.AddFrameHook(FramePhase::Pointer, [&] { seenAtPointer = Describe(input); });
   input.TouchDown(0, {3, 4});

@@ -302,8 +302,9 @@ TEST_F(Dispatch, ColliderOnIgnoredLayerIsNotUnderThePointer) {
 
 TEST_F(Dispatch, UninstalledDispatcherSendsNothing) {
   Box("a", 0, 0);
+  EXPECT_EQ(PointerDispatcher::Of(world), &dispatcher);
   dispatcher.Uninstall();
-  EXPECT_EQ(world.Service<PointerDispatcher>(), nullptr);
+  EXPECT_EQ(PointerDispatcher::Of(world), nullptr);
   input.TouchDown(0, {0, 0});
   EXPECT_EQ(Frame(), (Trace{}));
 }
