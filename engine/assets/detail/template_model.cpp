@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/assets/fields.h"
@@ -128,7 +129,14 @@ class TreeResolver final : public PathResolver {
   bool singleRoot_;
 };
 
+void CheckComponent(ComponentDesc& c, FieldReader& r) {
+  r.SetRecord(&c.assets);
+  auto scope = r.Enter(c.fieldsPointer);
+  ReadFields(*c.type, nullptr, c.fields, r);
+}
+
 void CheckNode(NodeDesc& d, FieldReader& r) {
+  for (OverrideDesc& o : d.overrides) CheckComponent(o.component, r);
   for (ComponentDesc& c : d.components) {
     r.SetRecord(&c.assets);
     auto scope = r.Enter(c.fieldsPointer);
@@ -149,6 +157,62 @@ void CheckKeys(const nlohmann::json& j, std::initializer_list<std::string_view> 
     auto scope = r.Enter(key);
     r.Fail(fmt::format("unknown member '{0}' of {1} (one of {2})", key, what, list));
   }
+}
+
+// The node at `path` inside the built tree of `root`.
+const NodeDesc* FindInside(const NodeDesc& root, std::string_view path, const FieldReader& r) {
+  const NodeDesc* node = &root;
+  for (const std::string& seg : SplitPath(path, r)) {
+    std::vector<const NodeDesc*> children;
+    BuiltChildren(*node, children);
+    const NodeDesc* next = nullptr;
+    for (const NodeDesc* c : children)
+      if (BuiltName(*c) == seg) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    node = next;
+  }
+  return node;
+}
+
+OverrideDesc ParseOverride(const nlohmann::json& j, const JsonTemplate& nested, FieldReader& r) {
+  if (!j.is_object()) r.FailType(j, "an override ({\"path\": ..., \"component\": ..., \"fields\": {...}})");
+  CheckKeys(j, {"path", "component", "fields"}, "an override", r);
+  OverrideDesc o;
+  if (!j.contains("path")) r.Fail("the override has no \"path\"");
+  if (!j.contains("component")) r.Fail("the override has no \"component\"");
+  const NodeDesc* target = nullptr;
+  {
+    auto scope = r.Enter("path");
+    if (!j["path"].is_string()) r.FailType(j["path"], "a path (a string)");
+    o.path = j["path"].get<std::string>();
+    target = FindInside(nested.Root(), o.path, r);
+    if (!target)
+      r.Fail(fmt::format("no object at the path '{0}' inside '{1}'", o.path, nested.AssetPath()));
+  }
+  {
+    auto scope = r.Enter("component");
+    if (!j["component"].is_string()) r.FailType(j["component"], "a component type name");
+    const std::string name = j["component"].get<std::string>();
+    o.component.type = TypeRegistry::Global().Find(name);
+    if (!o.component.type || o.component.type->Kind() != TypeKind::Component)
+      r.Fail(fmt::format("unknown component type '{0}'", name));
+    std::vector<const TypeInfo*> types;
+    BuiltComponents(*target, types);
+    bool present = false;
+    for (const TypeInfo* t : types) present = present || t->IsA(*o.component.type);
+    if (!present) r.Fail(fmt::format("the object '{0}' has no {1}", o.path, name));
+  }
+  if (j.contains("fields")) {
+    auto scope = r.Enter("fields");
+    if (!j["fields"].is_object()) r.FailType(j["fields"], "an object of field values");
+    o.component.fields = j["fields"];
+  }
+  o.component.fieldsPointer = r.Tokens();
+  o.component.fieldsPointer.push_back("fields");
+  return o;
 }
 
 ComponentDesc ParseComponent(const nlohmann::json& j, FieldReader& r) {
@@ -186,7 +250,9 @@ ComponentDesc ParseComponent(const nlohmann::json& j, FieldReader& r) {
 NodeDesc ParseNode(const nlohmann::json& j, FieldReader& r, AssetDatabase& db,
                    const std::string& defaultName) {
   if (!j.is_object()) r.FailType(j, "an object (a scene object)");
-  CheckKeys(j, {"name", "active", "layer", "transform", "components", "children", "template"},
+  CheckKeys(j,
+            {"name", "active", "layer", "transform", "components", "children", "template",
+             "overrides"},
             "an object", r);
   NodeDesc d;
   if (j.contains("template")) {
@@ -200,6 +266,16 @@ NodeDesc ParseNode(const nlohmann::json& j, FieldReader& r, AssetDatabase& db,
     }
     d.nested = std::dynamic_pointer_cast<const JsonTemplate>(t.asset);
     if (!d.nested) r.Fail(fmt::format("'{0}' is not a JSON template", path));
+  }
+  if (j.contains("overrides")) {
+    auto scope = r.Enter("overrides");
+    if (!d.nested) r.Fail("only an instance of a template (with \"template\") has overrides");
+    const nlohmann::json& list = j["overrides"];
+    if (!list.is_array()) r.FailType(list, "an array of overrides");
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      auto s = r.Enter(i);
+      d.overrides.push_back(ParseOverride(list[i], *d.nested, r));
+    }
   }
   if (j.contains("name")) {
     auto scope = r.Enter("name");
@@ -275,6 +351,25 @@ void CheckFields(std::vector<NodeDesc>& roots, bool singleRoot, FieldReader& r,
 
 void BuildStructure(SceneObject& object, const NodeDesc& d, std::vector<Made>& made) {
   if (d.nested) d.nested->BuildInto(object);
+  for (const OverrideDesc& o : d.overrides) {
+    // Checked on load: the object and the component are there.
+    SceneObject* target = &object;
+    std::size_t start = 0;
+    while (target && start <= o.path.size()) {
+      const std::size_t end = std::min(o.path.find('/', start), o.path.size());
+      const std::string_view seg = std::string_view(o.path).substr(start, end - start);
+      if (seg != "." && !seg.empty()) target = target->FindChild(seg);
+      start = end + 1;
+    }
+    if (!target) continue;
+    for (const auto& c : target->Components()) {
+      const TypeInfo* t = TypeRegistry::Global().Of(*c);
+      if (t && t->IsA(*o.component.type)) {
+        made.push_back({&o.component, c.get()});
+        break;
+      }
+    }
+  }
   if (d.name) object.SetName(*d.name);
   if (d.active) object.SetActive(*d.active);
   if (d.layer) object.SetLayer(*d.layer);

@@ -26,6 +26,12 @@ struct ComponentDesc {
   std::vector<std::shared_ptr<void>> assets;  // referenced assets, in reading order
 };
 
+// Field values set on a component inside a nested template instance.
+struct OverrideDesc {
+  std::string path;        // inside the instance ("." its root)
+  ComponentDesc component;  // type: the first component of this type (or derived) there
+};
+
 struct NodeDesc {
   std::optional<std::string> name;
   std::optional<bool> active;
@@ -34,6 +40,7 @@ struct NodeDesc {
   std::optional<Quat> rotation;
   std::optional<Vec3> scale;
   std::shared_ptr<const JsonTemplate> nested;  // an instance of another template
+  std::vector<OverrideDesc> overrides;         // only with `nested`
   std::vector<ComponentDesc> components;
   std::vector<NodeDesc> children;
 };

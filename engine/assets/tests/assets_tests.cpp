@@ -289,10 +289,13 @@ TEST_F(AssetsFixture, ReadsEveryFieldKind) {
 TEST_F(AssetsFixture, NestedTemplatesKeepTheirOwnReferencesAndTakeOverrides) {
   Write("templates/panel.json", kPanel);
   Write("templates/board.json", R"({"object": {"name": "Board", "children": [
-      {"template": "templates/panel.json", "name": "Left", "transform": {"position": [-1, 0, 0]}},
+      {"template": "templates/panel.json", "name": "Left", "transform": {"position": [-1, 0, 0]},
+       "overrides": [{"path": "Shelf/Spare", "component": "Lamp", "fields": {"on": true}},
+                     {"path": ".", "component": "Button", "fields": {
+                         "onValue": [{"target": "Master", "method": "SetLevel"}]}}]},
       {"template": "templates/panel.json", "name": "Right", "active": false,
        "components": [{"type": "BigLamp", "fields": {"size": 2}}]},
-      {"name": "Master", "components": [{"type": "Button", "fields": {
+      {"name": "Master", "components": [{"type": "Lamp"}, {"type": "Button", "fields": {
           "lamp": "Right/Bulb",
           "onClick": [{"target": "Left/Shelf/Spare", "method": "ToOn"},
                       {"target": "Right", "component": "BigLamp", "method": "ToOn"}]}}]}]}})");
@@ -312,8 +315,18 @@ TEST_F(AssetsFixture, NestedTemplatesKeepTheirOwnReferencesAndTakeOverrides) {
   EXPECT_EQ(left->GetComponent<Button>()->lamp.Get(), left->FindChild("Bulb")->GetComponent<Lamp>());
   Button* master = board.FindChild("Master")->GetComponent<Button>();
   EXPECT_EQ(master->lamp.Get(), right->FindChild("Bulb")->GetComponent<Lamp>());
+  // Overrides: a value set on a component inside the instance, and a wired event of the
+  // instance's button retargeted (in this file's terms) at an object outside the instance.
+  Lamp* leftSpare = left->FindChild("Shelf")->FindChild("Spare")->GetComponent<Lamp>();
+  EXPECT_TRUE(leftSpare->on);
+  EXPECT_FALSE(right->FindChild("Shelf")->FindChild("Spare")->GetComponent<Lamp>()->on);
+  left->GetComponent<Button>()->onValue.Raise(0.5f);
+  EXPECT_FLOAT_EQ(board.FindChild("Master")->GetComponent<Lamp>()->level, 0.5f);
+  EXPECT_FLOAT_EQ(left->FindChild("Bulb")->GetComponent<Lamp>()->level, 0.0f);
+
+  leftSpare->on = false;
   master->onClick.Raise();
-  EXPECT_TRUE(left->FindChild("Shelf")->FindChild("Spare")->GetComponent<Lamp>()->on);
+  EXPECT_TRUE(leftSpare->on);
   EXPECT_TRUE(right->GetComponent<BigLamp>()->on);
   EXPECT_FALSE(right->FindChild("Bulb")->GetComponent<Lamp>()->on);
 }
@@ -432,10 +445,24 @@ const BadCase kBadCases[] = {
      {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B", "component": []}]}})"}},
      "t.json", "t.json",
      "/object/children/0/component: unknown member 'component' of an object (one of name, active, "
-     "layer, transform, components, children, template)"},
+     "layer, transform, components, children, template, overrides)"},
     {"ChildWithoutName",
      {{"t.json", R"({"object": {"name": "A", "children": [{"active": false}]}})"}},
      "t.json", "t.json", "/object/children/0: the object has no \"name\""},
+    {"OverridePathOutsideTheInstance",
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb/Nope", "component": "Lamp"}]}]}})"}},
+     "t.json", "t.json",
+     "/object/children/0/overrides/0/path: no object at the path 'Bulb/Nope' inside 'p.json'"},
+    {"OverrideOfAComponentNotThere",
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "Button", "fields": {}}]}]}})"}},
+     "t.json", "t.json", "/object/children/0/overrides/0/component: the object 'Bulb' has no Button"},
+    {"OverrideFieldOfWrongType",
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "Lamp", "fields": {"on": "yes"}}]}]}})"}},
+     "t.json", "t.json",
+     "/object/children/0/overrides/0/fields/on: expected a bool, got a string"},
     {"NotATemplate", {{"t.json", R"({"class": "TestSettings"})"}}, "t.json", "t.json",
      "/: expected a template: an object with an \"object\" member (the root object)"},
 };
