@@ -1,0 +1,331 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/physics/pointer.h"
+#include "engine/render/camera.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/input_field.h"
+
+namespace sq {
+
+namespace {
+
+// Camera canvases: sprite quads placed in the world, hidden by nearer scene geometry.
+constexpr const char* kWorldUiShader = R"(
+#pragma squish blend alpha
+#pragma squish zwrite off
+#pragma squish ztest on
+#pragma squish cull off
+#pragma squish queue 3000
+#pragma squish property _Color color 1 1 1 1
+#pragma squish property _MainTex texture white
+
+uniform mat4 sq_Model;
+uniform mat4 sq_View;
+uniform mat4 sq_Projection;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+
+#ifdef VERTEX
+layout(location = 0) in vec3 sq_Position;
+layout(location = 2) in vec2 sq_UV;
+layout(location = 3) in vec4 sq_Color;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+  v_UV = sq_UV;
+  v_Color = sq_Color;
+  gl_Position = sq_Projection * sq_View * sq_Model * vec4(sq_Position, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT
+in vec2 v_UV;
+in vec4 v_Color;
+layout(location = 0) out vec4 sq_FragColor;
+void main() {
+  sq_FragColor = texture(_MainTex, v_UV) * v_Color * _Color;
+}
+#endif
+)";
+
+const std::shared_ptr<const Shader>& WorldUiShader() {
+  static const std::shared_ptr<const Shader> shader =
+      std::make_shared<Shader>("Squish/WorldUI", kWorldUiShader);
+  return shader;
+}
+
+bool HasCanvasAbove(const SceneObject& o) {
+  for (const SceneObject* p = o.Parent(); p; p = p->Parent())
+    if (p->GetComponent<Canvas>()) return true;
+  return false;
+}
+
+// Root canvases of the scene: camera canvases first, then overlays, each by sorting order.
+std::vector<Canvas*> RootCanvases(const Scene& scene, bool overlayOnly, bool cameraOnly) {
+  std::vector<Canvas*> out;
+  for (Canvas* c : scene.FindComponents<Canvas>()) {
+    if (!c->Enabled() || c->Object().IsDestroyPending() || HasCanvasAbove(c->Object())) continue;
+    const bool camera = c->RenderCamera() != nullptr;
+    if ((overlayOnly && camera) || (cameraOnly && !camera)) continue;
+    out.push_back(c);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+    const bool ac = a->RenderCamera() != nullptr, bc = b->RenderCamera() != nullptr;
+    if (ac != bc) return ac;
+    return a->sortingOrder < b->sortingOrder;
+  });
+  return out;
+}
+
+UiFrame CanvasFrame(const Canvas& canvas) {
+  UiFrame f;
+  const float s = canvas.ScaleFactor();
+  f.local = {{0, 0}, canvas.PixelSize() / s};
+  f.scale = {s, s};
+  return f;
+}
+
+void Walk(SceneObject& o, const UiFrame& frame, float alpha, bool blocks, Canvas* canvas,
+          std::vector<UiDrawItem>& out) {
+  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
+    if (!g->Enabled()) continue;
+    // A group that is not interactable lets the pointer through, like one that does not block.
+    const bool catches = g->blocksRaycasts && g->interactable;
+    if (g->ignoreParentGroups) {
+      alpha = Clamp01(g->alpha);
+      blocks = catches;
+    } else {
+      alpha *= Clamp01(g->alpha);
+      blocks = blocks && catches;
+    }
+  }
+  for (Graphic* g : o.GetComponents<Graphic>())
+    if (g->Enabled()) out.push_back({g, canvas, frame, alpha, blocks && g->raycastTarget});
+  for (SceneObject* child : o.Children()) {
+    if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
+    const Vec3 s = child->GetTransform().LocalScale();
+    Walk(*child, frame.Child(child->GetComponent<RectTransform>(), {s.x, s.y}), alpha, blocks,
+         canvas, out);
+  }
+}
+
+void CollectCanvas(Canvas& canvas, std::vector<UiDrawItem>& out) {
+  Walk(canvas.Object(), CanvasFrame(canvas), 1.0f, true, &canvas, out);
+}
+
+int Depth(const SceneObject& o) {
+  int d = 0;
+  for (const SceneObject* p = o.Parent(); p; p = p->Parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+struct UiSystem::CameraCanvasDraw {
+  Ref<Canvas> canvas;
+  std::shared_ptr<Mesh> mesh;
+  std::vector<std::shared_ptr<Material>> materials;
+};
+
+UiSystem::UiSystem(World& world) : world_(world) {
+  world_.SetService<UiSystem>(this);
+  pointerHook_ = world_.AddFrameHook(FramePhase::Pointer, [this] { OnPointerPoint(); });
+  lateHook_ = world_.AddFrameHook(FramePhase::LateUpdate, [this] { SubmitCameraCanvases(); });
+  if (Renderer* r = world_.Service<Renderer>()) AttachRenderer(*r);
+  if (PointerDispatcher* d = world_.Service<PointerDispatcher>()) AttachDispatcher(*d);
+}
+
+UiSystem::~UiSystem() {
+  DetachRenderer();
+  DetachDispatcher();
+  world_.RemoveFrameHook(pointerHook_);
+  world_.RemoveFrameHook(lateHook_);
+  if (world_.Service<UiSystem>() == this) world_.SetService<UiSystem>(nullptr);
+}
+
+UiSystem* UiSystem::Of(World& world) {
+  return world.Service<UiSystem>();
+}
+
+void UiSystem::AttachRenderer(Renderer& renderer) {
+  DetachRenderer();
+  renderer_ = &renderer;
+  uiPass_ = renderer.AddUiPass([this](Painter2D& p) { PaintOverlay(p); });
+}
+
+void UiSystem::DetachRenderer() {
+  if (renderer_) renderer_->RemoveUiPass(uiPass_);
+  renderer_ = nullptr;
+  uiPass_ = 0;
+}
+
+void UiSystem::AttachDispatcher(PointerDispatcher& dispatcher) {
+  DetachDispatcher();
+  dispatcher_ = &dispatcher;
+  dispatcher.SetUiRaycaster([this](Vec2 screen) -> std::optional<UiPointerTarget> {
+    const auto hit = Raycast(screen);
+    if (!hit) return std::nullopt;
+    return UiPointerTarget{hit->object, hit->distance};
+  });
+}
+
+void UiSystem::DetachDispatcher() {
+  if (dispatcher_) dispatcher_->SetUiRaycaster(nullptr);
+  dispatcher_ = nullptr;
+}
+
+std::vector<UiDrawItem> UiSystem::CollectDrawList(bool overlayOnly) const {
+  std::vector<UiDrawItem> out;
+  for (Canvas* c : RootCanvases(world_.CurrentScene(), overlayOnly, false)) CollectCanvas(*c, out);
+  return out;
+}
+
+void UiSystem::LayoutGrids() const {
+  std::vector<GridLayoutGroup*> grids = world_.CurrentScene().FindComponents<GridLayoutGroup>();
+  std::erase_if(grids, [](const GridLayoutGroup* g) { return !g->Enabled(); });
+  std::stable_sort(grids.begin(), grids.end(),
+                   [](const GridLayoutGroup* a, const GridLayoutGroup* b) {
+                     return Depth(a->Object()) < Depth(b->Object());
+                   });
+  for (GridLayoutGroup* g : grids) g->Apply();
+}
+
+std::vector<UiHit> UiSystem::RaycastAll(Vec2 screen) const {
+  LayoutGrids();
+  std::vector<UiHit> hits;
+  const std::vector<UiDrawItem> items = CollectDrawList(false);
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->catches) continue;
+    if (!it->frame.ScreenRect().Contains(screen) || !it->graphic->HitTest(it->frame, screen))
+      continue;
+    UiHit h{it->graphic, &it->graphic->Object(), it->canvas, 0};
+    if (const Camera* cam = it->canvas->RenderCamera()) {
+      // Along the camera's ray through the point, to the canvas plane.
+      const Ray ray = cam->ScreenPointToRay(screen);
+      const Vec3 forward = cam->GetTransform().Forward();
+      const Vec3 planePoint = cam->GetTransform().Position() + forward * it->canvas->planeDistance;
+      const float along = Dot(ray.direction, forward);
+      h.distance = along > 1e-6f ? Dot(planePoint - ray.origin, forward) / along : 0;
+      if (h.distance <= 0) continue;  // the plane is behind the near plane
+    }
+    hits.push_back(h);
+  }
+  return hits;
+}
+
+std::optional<UiHit> UiSystem::Raycast(Vec2 screen) const {
+  std::vector<UiHit> all = RaycastAll(screen);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+void UiSystem::PaintOverlay(Painter2D& painter) {
+  LayoutGrids();
+  const float h = static_cast<float>(painter.Height());
+  for (const UiDrawItem& item : CollectDrawList(true))
+    item.graphic->Paint(painter, item.frame, h, item.alpha);
+  if (InputField* f = FocusedField()) {
+    const Canvas* c = f->textComponent ? RootCanvasOf(f->Object()) : nullptr;
+    if (c && !c->RenderCamera() && f->IsActiveAndEnabled())
+      f->PaintCaret(painter, h, CanvasGroup::EffectiveAlpha(f->Object()));
+  }
+}
+
+void UiSystem::SubmitCameraCanvases() {
+  std::erase_if(cameraDraws_, [](const auto& d) { return !d->canvas; });
+  if (!world_.Service<Renderer>()) return;  // nobody would take the immediate draws
+  const std::vector<Canvas*> canvases = RootCanvases(world_.CurrentScene(), false, true);
+  if (canvases.empty()) return;
+  LayoutGrids();
+  for (Canvas* canvas : canvases) {
+    Camera* cam = canvas->RenderCamera();
+    std::vector<UiDrawItem> items;
+    CollectCanvas(*canvas, items);
+    const Vec2 px = canvas->PixelSize();
+    Painter2D painter(static_cast<int>(px.x), static_cast<int>(px.y));
+    for (const UiDrawItem& item : items) item.graphic->Paint(painter, item.frame, px.y, item.alpha);
+    if (painter.Empty()) continue;
+
+    CameraCanvasDraw* draw = nullptr;
+    for (auto& d : cameraDraws_)
+      if (d->canvas.Get() == canvas) draw = d.get();
+    if (!draw) {
+      cameraDraws_.push_back(std::make_unique<CameraCanvasDraw>());
+      draw = cameraDraws_.back().get();
+      draw->canvas = canvas;
+      draw->mesh = std::make_shared<Mesh>("CanvasMesh");
+      draw->mesh->MarkDynamic();
+    }
+
+    // Painter pixels (y down) -> points on the plane; the mapping is affine at a fixed depth.
+    const float d = canvas->planeDistance;
+    const Vec3 p00 = cam->ScreenToWorldPoint({0, px.y, d});
+    const Vec3 p10 = cam->ScreenToWorldPoint({1, px.y, d});
+    const Vec3 p01 = cam->ScreenToWorldPoint({0, px.y - 1, d});
+    const Vec3 dx = p10 - p00, dy = p01 - p00;
+    std::vector<Vec3> pos;
+    std::vector<Vec2> uv;
+    std::vector<Color4> col;
+    for (const PainterVertex& v : painter.Vertices()) {
+      pos.push_back(p00 + dx * v.position.x + dy * v.position.y);
+      uv.push_back({v.uv.x, 1.0f - v.uv.y});
+      col.push_back(v.color);
+    }
+    Mesh& mesh = *draw->mesh;
+    mesh.SetSubMeshCount(1);
+    mesh.SetTriangles({}, 0);
+    mesh.SetVertices(std::move(pos));
+    mesh.SetUvs(std::move(uv));
+    mesh.SetColors(std::move(col));
+    const auto& batches = painter.Batches();
+    mesh.SetSubMeshCount(static_cast<int>(batches.size()));
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+      mesh.SetTriangles({painter.Indices().begin() + batches[b].firstIndex,
+                         painter.Indices().begin() + batches[b].firstIndex + batches[b].indexCount},
+                        static_cast<int>(b));
+    }
+    mesh.RecalculateBounds();
+    while (draw->materials.size() < batches.size())
+      draw->materials.push_back(std::make_shared<Material>(WorldUiShader(), "CanvasMaterial"));
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+      draw->materials[b]->SetTexture("_MainTex", batches[b].texture);
+      Graphics::DrawMesh(draw->mesh, Mat4::Identity(), draw->materials[b], canvas->Object().Layer(),
+                         static_cast<int>(b), cam);
+    }
+  }
+}
+
+void UiSystem::SetFocused(InputField* field) {
+  focused_ = field;
+}
+
+void UiSystem::OnPointerPoint() {
+  LayoutGrids();
+  InputField* focused = FocusedField();
+  if (!focused) return;
+  const Input* input = world_.Service<Input>();
+  if (!input) return;
+  for (const Touch& t : input->Touches()) {
+    if (t.phase != TouchPhase::Began) continue;
+    bool onField = false;
+    if (const auto hit = Raycast(t.position))
+      for (const SceneObject* o = hit->object; o && !onField; o = o->Parent())
+        onField = o == &focused->Object();
+    if (!onField) {
+      focused->Unfocus();
+      return;
+    }
+  }
+}
+
+}  // namespace sq
