@@ -169,6 +169,7 @@ void SqueezerCore::RunPass(bool collectRing) {
     ring_.insert(ring_.end(), s.indices.begin(), s.indices.end());
     s.indices.clear();
   }
+  std::sort(ring_.begin(), ring_.end());
 }
 
 int SqueezerCore::UpdateVertecies() {

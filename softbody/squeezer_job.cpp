@@ -38,48 +38,6 @@ void Touch::RotatePoint(Vec3& pointToRotate, Vec3 pointAround, Quat rotation) {
   pointToRotate = pointAround + rotation * (pointToRotate - pointAround);
 }
 
-void SqueezerJob::Execute(int index) const {
-  Run<false>(index, nullptr);
-}
-
-void SqueezerJob::Execute(int index, RingSink& next) const {
-  Run<true>(index, &next);
-}
-
-template <bool Collect>
-void SqueezerJob::Run(int index, RingSink* next) const {
-  VertexData& shared = vertexData[index];
-  // The working copy; its ring number may be marked by another worker in this very pass.
-  VertexData r;
-  r.index = shared.index;
-  r.init = shared.init;
-  r.current = shared.current;
-  r.connectionsPtr = shared.connectionsPtr;
-  r.connectionCount = shared.connectionCount;
-  r.loopIndex = LoadRing(shared);
-
-  if (!AnyTouchActive()) {
-    UpdateToInit(r);
-    shared.current = r.current;
-    return;
-  }
-  if (loopIndex == 0) {
-    UpdatePressure(r);
-    UpdateMaxDistance(r);
-    shared.current = r.current;
-    StoreRing(shared, r.loopIndex);
-    if constexpr (Collect) {
-      if (r.loopIndex == 1) next->indices.push_back(index);
-    }
-    return;
-  }
-  if (r.loopIndex != loopIndex) return;
-  UpdateToVertex<Collect>(r, next);
-  UpdateToInit(r);
-  // Only the position changed: the ring number of a record of this ring stays what it was.
-  shared.current = r.current;
-}
-
 void SqueezerJob::UpdatePressure(VertexData& r) const {
   r.loopIndex = 0;
   float sumDeep = 0.0f;
@@ -168,6 +126,52 @@ void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
 
 void SqueezerJob::UpdateToInit(VertexData& r) const {
   r.current += (r.init - r.current) * sq::Clamp01(returnSpeed);
+}
+
+void SqueezerJob::Execute(int index) const {
+  Run<false>(index, nullptr);
+}
+
+void SqueezerJob::Execute(int index, RingSink& next) const {
+  Run<true>(index, &next);
+}
+
+template <bool Collect>
+void SqueezerJob::Run(int index, RingSink* next) const {
+  VertexData& shared = vertexData[index];
+  // The working copy; its ring number may be marked by another worker in this very pass.
+  VertexData r;
+  r.index = shared.index;
+  r.init = shared.init;
+  r.current = shared.current;
+  r.connectionsPtr = shared.connectionsPtr;
+  r.connectionCount = shared.connectionCount;
+  r.loopIndex = LoadRing(shared);
+
+  // Storing R back only writes what changed: a record far from every finger is read, not
+  // written, which halves the memory traffic of the pass and leaves the same bits.
+  const Vec3 before = r.current;
+  const std::int32_t ringBefore = r.loopIndex;
+  if (!AnyTouchActive()) {
+    UpdateToInit(r);
+    if (!r.current.BitEquals(before)) shared.current = r.current;
+    return;
+  }
+  if (loopIndex == 0) {
+    UpdatePressure(r);
+    UpdateMaxDistance(r);
+    if (!r.current.BitEquals(before)) shared.current = r.current;
+    if (r.loopIndex != ringBefore) StoreRing(shared, r.loopIndex);
+    if constexpr (Collect) {
+      if (r.loopIndex == 1) next->indices.push_back(index);
+    }
+    return;
+  }
+  if (r.loopIndex != loopIndex) return;
+  UpdateToVertex<Collect>(r, next);
+  UpdateToInit(r);
+  // Only the position changed: the ring number of a record of this ring stays what it was.
+  shared.current = r.current;
 }
 
 }  // namespace Squeezer

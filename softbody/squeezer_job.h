@@ -105,14 +105,17 @@ struct SqueezerJob {
  private:
   template <bool Collect>
   void Run(int index, RingSink* next) const;
-  void UpdatePressure(VertexData& r) const;
+  // The steps are inlined into the pass loop: called per vertex and finger, they would
+  // otherwise pass their running sums through memory.
+  [[gnu::always_inline]] inline void UpdatePressure(VertexData& r) const;
   // p: the record's current position in pressure space, recomputed when `stale` (after a drag).
-  void UpdateTouchPressure(const Touch& slot, VertexData& r, float& sumDeep,
-                           std::int32_t& targetCount, Vec3& p, bool& stale) const;
-  void UpdateMaxDistance(VertexData& r) const;
+  [[gnu::always_inline]] inline void UpdateTouchPressure(const Touch& slot, VertexData& r,
+                                                         float& sumDeep, std::int32_t& targetCount,
+                                                         Vec3& p, bool& stale) const;
+  [[gnu::always_inline]] inline void UpdateMaxDistance(VertexData& r) const;
   template <bool Collect>
   void UpdateToVertex(VertexData& r, RingSink* next) const;
-  void UpdateToInit(VertexData& r) const;
+  [[gnu::always_inline]] inline void UpdateToInit(VertexData& r) const;
 };
 
 }  // namespace Squeezer

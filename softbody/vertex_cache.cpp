@@ -201,14 +201,52 @@ struct CellHash {
   }
 };
 
+// Spreads the low 21 bits of v to every third bit.
+std::uint64_t Spread3(std::uint64_t v) {
+  v &= 0x1fffff;
+  v = (v | v << 32) & 0x1f00000000ffffULL;
+  v = (v | v << 16) & 0x1f0000ff0000ffULL;
+  v = (v | v << 8) & 0x100f00f00f00f00fULL;
+  v = (v | v << 4) & 0x10c30c30c30c30c3ULL;
+  v = (v | v << 2) & 0x1249249249249249ULL;
+  return v;
+}
+
+// The welded vertices ordered by the Morton code of their position in the bounding box (ties
+// in welding order).
+std::vector<std::int32_t> SpatialOrder(const std::vector<VertexCache>& welded) {
+  sq::Vec3 lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
+              std::numeric_limits<float>::max()};
+  sq::Vec3 hi = lo * -1.0f;
+  for (const VertexCache& c : welded)
+    for (int a = 0; a < 3; ++a) {
+      lo[a] = std::min(lo[a], c.position[a]);
+      hi[a] = std::max(hi[a], c.position[a]);
+    }
+  std::vector<std::pair<std::uint64_t, std::int32_t>> keys(welded.size());
+  for (std::size_t i = 0; i < welded.size(); ++i) {
+    std::uint64_t code = 0;
+    for (int a = 0; a < 3; ++a) {
+      const double extent = static_cast<double>(hi[a]) - static_cast<double>(lo[a]);
+      const double t =
+          extent > 0 ? (static_cast<double>(welded[i].position[a]) - lo[a]) / extent : 0.0;
+      code |= Spread3(static_cast<std::uint64_t>(t * 2097151.0)) << a;
+    }
+    keys[i] = {code, static_cast<std::int32_t>(i)};
+  }
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::int32_t> order(welded.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+  return order;
+}
+
 }  // namespace
 
 std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out) {
   const std::size_t n = mesh.positions.size();
   if (n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     return "the mesh has more vertices than a 32-bit index can name";
-  // Cells of the weld distance: two positions closer than it lie in the same or adjacent cells.
-  constexpr double kCell = 1e-5;
+  constexpr double kCell = 2e-5;  // twice the weld distance
   std::unordered_map<CellKey, std::vector<std::int32_t>, CellHash> grid;
   grid.reserve(n);
   std::vector<std::int32_t> weldOf(n, -1);
@@ -217,19 +255,28 @@ std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out) {
     const sq::Vec3 p = mesh.positions[v];
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
       return fmt::format("mesh vertex {0} has a non-finite position", v);
-    const CellKey key{static_cast<std::int64_t>(std::floor(p.x / kCell)),
-                      static_cast<std::int64_t>(std::floor(p.y / kCell)),
-                      static_cast<std::int64_t>(std::floor(p.z / kCell))};
+    // Cells twice as wide as the weld distance: a position within it of p lies in p's cell or in
+    // the neighbouring cell on the side of p's nearer border, on each axis.
+    std::int64_t cell[3];
+    std::int64_t side[3];
+    for (int a = 0; a < 3; ++a) {
+      const double q = static_cast<double>(p[a]) / kCell;
+      const double f = std::floor(q);
+      cell[a] = static_cast<std::int64_t>(f);
+      side[a] = q - f < 0.5 ? -1 : 1;
+    }
+    const CellKey key{cell[0], cell[1], cell[2]};
     std::int32_t found = -1;
-    for (std::int64_t dx = -1; dx <= 1 && found < 0; ++dx)
-      for (std::int64_t dy = -1; dy <= 1 && found < 0; ++dy)
-        for (std::int64_t dz = -1; dz <= 1 && found < 0; ++dz) {
-          const auto it = grid.find({key.x + dx, key.y + dy, key.z + dz});
-          if (it == grid.end()) continue;
-          for (std::int32_t w : it->second)
-            if (welded[static_cast<std::size_t>(w)].position == p && (found < 0 || w < found))
-              found = w;
-        }
+    for (int corner = 0; corner < 8; ++corner) {
+      const CellKey k{cell[0] + ((corner & 1) ? side[0] : 0),
+                      cell[1] + ((corner & 2) ? side[1] : 0),
+                      cell[2] + ((corner & 4) ? side[2] : 0)};
+      const auto it = grid.find(k);
+      if (it == grid.end()) continue;
+      for (std::int32_t w : it->second)
+        if (welded[static_cast<std::size_t>(w)].position == p && (found < 0 || w < found))
+          found = w;
+    }
     if (found < 0) {
       found = static_cast<std::int32_t>(welded.size());
       VertexCache c;
@@ -260,13 +307,23 @@ std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out) {
       welded[static_cast<std::size_t>(b)].neighboursCacheIndexes.push_back(a);
     }
   }
-  for (VertexCache& c : welded) {
+  // Cache order: along a space-filling curve through the welded positions, so that the records
+  // of neighbouring vertices lie near each other in memory, where the rings of a dent walk.
+  const std::vector<std::int32_t> order = SpatialOrder(welded);
+  std::vector<std::int32_t> newIndex(welded.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    newIndex[static_cast<std::size_t>(order[k])] = static_cast<std::int32_t>(k);
+  std::vector<VertexCache> sorted;
+  sorted.reserve(welded.size());
+  for (std::int32_t w : order) sorted.push_back(std::move(welded[static_cast<std::size_t>(w)]));
+  for (VertexCache& c : sorted) {
     std::vector<std::int32_t>& list = c.neighboursCacheIndexes;
+    for (std::int32_t& k : list) k = newIndex[static_cast<std::size_t>(k)];
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
   }
   out.meshVertexCount = static_cast<std::int64_t>(n);
-  out.vertices = std::move(welded);
+  out.vertices = std::move(sorted);
   return "";
 }
 

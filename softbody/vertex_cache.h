@@ -66,8 +66,9 @@ std::string SaveVertexCache(const VertexCacheFile& cache, const std::filesystem:
 // The baker: welds the mesh's vertices by position (two positions are one when the square of
 // their distance is below 1e-10), in mesh order: each welded vertex takes the first mesh vertex
 // at its place as its index and position and the later ones as duplicates. Neighbours are the
-// welded vertices that share a triangle edge, on both sides, in ascending order. Returns "" or
-// the problem (a non-finite position, an index outside the mesh).
+// welded vertices that share a triangle edge, on both sides, in ascending order. The entries are
+// ordered along a space-filling curve through their positions (neighbours near each other in
+// memory). Returns "" or the problem (a non-finite position, an index outside the mesh).
 std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out);
 
 }  // namespace Squeezer

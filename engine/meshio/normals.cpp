@@ -18,6 +18,7 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
   for (std::uint32_t v : triangles_) ++firstFace_[v + 1];
   for (std::size_t v = 0; v < vertexCount; ++v) firstFace_[v + 1] += firstFace_[v];
   vertexFaces_.resize(triangles_.size());
+  faceNormals_.resize(faces);
   std::vector<std::uint32_t> cursor(firstFace_.begin(), firstFace_.end() - 1);
   for (std::size_t f = 0; f < faces; ++f)
     for (int k = 0; k < 3; ++k)
@@ -28,19 +29,19 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
   if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
   const std::uint32_t* tri = triangles_.data();
+  const Vec3* p = positions.data();
+  Vec3* faceNormals = faceNormals_.data();
+  ParallelFor(static_cast<int>(faceNormals_.size()), 1024, [=](int f) {
+    const std::uint32_t* t = tri + 3 * static_cast<std::size_t>(f);
+    const Vec3 a = p[t[0]];
+    faceNormals[f] = Cross(p[t[1]] - a, p[t[2]] - a);
+  });
   const std::uint32_t* first = firstFace_.data();
   const std::uint32_t* faces = vertexFaces_.data();
-  const Vec3* p = positions.data();
   Vec3* out = normals.data();
-  // Each vertex sums the normals of its triangles itself, in triangle order: a triangle's normal
-  // is computed up to three times, which costs less than writing and reading it back.
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int v) {
     Vec3 sum;
-    for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) {
-      const std::uint32_t* t = tri + 3 * static_cast<std::size_t>(faces[k]);
-      const Vec3 a = p[t[0]];
-      sum += Cross(p[t[1]] - a, p[t[2]] - a);
-    }
+    for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) sum += faceNormals[faces[k]];
     out[v] = sum.Normalized();
   });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Smooth vertex normals recomputed from positions, for meshes whose vertices move every frame.
 //
-// Built once from the triangle list (which must not change afterwards); Compute then runs as a
-// parallel pass over the vertices, each summing its triangles in a fixed order, so the result is
-// the same to the bit whatever the number of worker threads.
+// Built once from the triangle list (which must not change afterwards); Compute then runs in
+// two parallel passes (face normals, then a sum per vertex over its triangles in a fixed order),
+// so the result is the same to the bit whatever the number of worker threads.
 
 #include <cstdint>
 #include <span>
@@ -32,6 +32,7 @@ class NormalCalculator {
   std::vector<std::uint32_t> triangles_;    // 3 a triangle, all in range
   std::vector<std::uint32_t> firstFace_;    // per vertex, into vertexFaces_, plus one end entry
   std::vector<std::uint32_t> vertexFaces_;  // triangles of each vertex, in triangle order
+  std::vector<Vec3> faceNormals_;           // scratch of Compute, one a triangle
 };
 
 }  // namespace sq
