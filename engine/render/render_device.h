@@ -58,6 +58,8 @@ class RenderDevice {
   virtual void EndFrame() = 0;
   // Shows the frame (swaps the window's buffers for GL).
   virtual void Present() = 0;
+  // GPU copies of meshes, textures and shaders held right now (0 for a device without any).
+  virtual std::size_t LiveResources() const { return 0; }
 };
 
 }  // namespace sq

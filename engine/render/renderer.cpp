@@ -279,6 +279,7 @@ void Renderer::RenderFrame() {
   scene.ForEachActiveComponent([&](Component& c) { c.OnOverlay(overlay); });
   paint(overlay);
 
+  immediate.clear();  // the frame's hold on immediate meshes and materials ends here
   device_.EndFrame();
 }
 

@@ -51,7 +51,12 @@ struct GpuProgram {
 
 class GlDevice final : public RenderDevice {
  public:
-  explicit GlDevice(Window& window) : window_(window), desktop_(epoxy_is_desktop_gl()) {
+  explicit GlDevice(Window& window)
+      : window_(window),
+        desktop_(epoxy_is_desktop_gl()),
+        // ES 3.0 renders into half floats only with an extension; 8 bits a channel otherwise.
+        halfFloatTargets_(desktop_ || epoxy_has_gl_extension("GL_EXT_color_buffer_half_float") ||
+                          epoxy_has_gl_extension("GL_EXT_color_buffer_float")) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, reinterpret_cast<GLint*>(&screenFbo_));
     glGenVertexArrays(1, &emptyVao_);
   }
@@ -164,6 +169,7 @@ class GlDevice final : public RenderDevice {
   }
 
   void Present() override { window_.SwapBuffers(); }
+  std::size_t LiveResources() const override { return meshes_.size() + textures_.size() + programs_.size(); }
 
  private:
   template <typename Map, typename Free>
@@ -269,7 +275,10 @@ class GlDevice final : public RenderDevice {
     const bool linear = tex.Filter() == TextureFilter::Linear;
     if (tex.IsRenderTarget()) {
       const auto& rt = static_cast<const RenderTexture&>(tex);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, g.width, g.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+      if (halfFloatTargets_)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, g.width, g.height, 0, GL_RGBA, GL_HALF_FLOAT, nullptr);
+      else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, g.width, g.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR : GL_NEAREST);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
       if (!g.fbo) glGenFramebuffers(1, &g.fbo);
@@ -514,6 +523,7 @@ class GlDevice final : public RenderDevice {
 
   Window& window_;
   bool desktop_;
+  bool halfFloatTargets_;
   GLuint screenFbo_ = 0;
   GLuint emptyVao_ = 0;
   PassParams pass_;

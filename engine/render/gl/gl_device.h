@@ -10,7 +10,8 @@ namespace sq {
 
 class Window;
 
-// Needs the window's context current; nullptr with a logged error when GL is not usable.
+// Makes the window's context current; nullptr with a logged error when GL is not usable. The
+// window must outlive the device.
 std::unique_ptr<RenderDevice> CreateGlDevice(Window& window);
 
 }  // namespace sq

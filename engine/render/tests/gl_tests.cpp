@@ -268,6 +268,23 @@ TEST_F(GlFrame, BrokenShaderIsLoggedAndSkipped) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(GlFrame, GpuCopiesOfDestroyedResourcesAreFreed) {
+  AddCamera();
+  auto mat = Material::Create("Squish/Unlit");
+  Graphics::DrawMesh(Mesh::FromData(MakeGeodesicSphere(1, 0.1f)), Mat4::Identity(), mat, 0);
+  Frame();  // the shader is compiled now, and the mesh is gone again
+  const std::size_t base = device_->LiveResources();
+  for (int i = 0; i < 50; ++i) {
+    auto mesh = Mesh::FromData(MakeGeodesicSphere(1, 0.1f), "Temp");
+    auto tex = Texture::Solid({1, 1, 1, 1}, "Temp");
+    auto m = mat->Instantiate();
+    m->SetMainTexture(tex);
+    Graphics::DrawMesh(mesh, Mat4::Translate({0, 0, static_cast<float>(i)}), m, 0);
+  }
+  Frame();  // drawn, then the queue lets go of them
+  EXPECT_EQ(device_->LiveResources(), base);
+}
+
 // Every built-in shader body compiles and links as GLSL ES 3.00 too (Mesa's desktop contexts
 // accept ES shaders through ARB_ES3_compatibility).
 TEST_F(GlFrame, BuiltinShadersCompileAsGlslEs300) {
