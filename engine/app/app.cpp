@@ -4,11 +4,14 @@
 
 #include <chrono>
 
+#include "engine/assets/asset_database.h"
+#include "engine/assets/scenes.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/null/null_audio_device.h"
 #include "engine/input/input.h"
 #include "engine/input/sdl_event_pump.h"
 #include "engine/log/log.h"
+#include "engine/physics/pointer.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/null/null_device.h"
 #include "engine/render/renderer.h"
@@ -53,6 +56,8 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
     app->renderer_->SetScreenSize(desc.width, desc.height);
     app->input_->SetScreenSize(desc.width, desc.height);
   }
+  app->pointers_ = std::make_unique<PointerDispatcher>();
+  app->pointers_->Install(world);
   app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
                                : Audio::Open(world);
   app->tweens_ = std::make_unique<TweenRunner>(world);
@@ -62,14 +67,20 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   world.SetService<StoredSettings>(app->settings_.get());
   app->services_ = std::make_unique<AppServices>(dataDir);
   world.SetService<AppServices>(app->services_.get());
+  app->assets_ = std::make_unique<AssetDatabase>(desc.assetsRoot.empty() ? AssetDatabase::FindRoot()
+                                                                          : desc.assetsRoot);
+  world.SetService<AssetDatabase>(app->assets_.get());
+  app->scenes_ = std::make_unique<SceneManager>(world, *app->assets_);
   return app;
 }
 
 App::~App() {
   // The scene's components may still reach the services while they are destroyed.
   world_->ReplaceScene("Closing");
+  scenes_.reset();
   tweens_.reset();
   audio_.reset();
+  pointers_.reset();
   pump_.reset();
   input_.reset();
   renderer_.reset();

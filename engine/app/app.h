@@ -8,7 +8,8 @@
 //
 // It owns, in this order: the World; the window with its OpenGL context (or none with the null
 // render device); the render device and Renderer; Input with the SDL event pump; Audio (SDL or
-// the null device); the tween runner; the stored settings; the application services. The frame
+// the null device); the tween runner; the stored settings; the application services; the asset
+// database and the scene manager (registered as World services too). The frame
 // order is the World's (engine/scene/scene.h): the pump runs at the Input point.
 
 #include <filesystem>
@@ -20,9 +21,12 @@
 
 namespace sq {
 
+class AssetDatabase;
 class Audio;
 class Input;
+class PointerDispatcher;
 class RenderDevice;
+class SceneManager;
 class Renderer;
 class SdlEventPump;
 class StoredSettings;
@@ -38,6 +42,7 @@ struct AppDesc {
   bool nullAudio = false;   // the null audio device, advanced by the game clock
   bool memoryStorage = false;  // stored settings in memory only (tests, demos)
   std::filesystem::path dataDir{};  // empty: the user's data folder
+  std::filesystem::path assetsRoot{};  // empty: AssetDatabase::FindRoot()
 };
 
 class App {
@@ -51,11 +56,14 @@ class App {
 
   World& GetWorld() { return *world_; }
   Input& GetInput() { return *input_; }
+  PointerDispatcher& Pointers() { return *pointers_; }
   Renderer& GetRenderer() { return *renderer_; }
   Audio& GetAudio() { return *audio_; }
   TweenRunner& Tweens() { return *tweens_; }
   StoredSettings& Settings() { return *settings_; }
   AppServices& Services() { return *services_; }
+  AssetDatabase& Assets() { return *assets_; }
+  SceneManager& Scenes() { return *scenes_; }
   Window* GetWindow() { return window_.get(); }
   const AppDesc& Desc() const { return desc_; }
 
@@ -75,10 +83,13 @@ class App {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<SdlEventPump> pump_;
+  std::unique_ptr<PointerDispatcher> pointers_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<TweenRunner> tweens_;
   std::unique_ptr<StoredSettings> settings_;
   std::unique_ptr<AppServices> services_;
+  std::unique_ptr<AssetDatabase> assets_;
+  std::unique_ptr<SceneManager> scenes_;
 };
 
 }  // namespace sq

@@ -1,0 +1,64 @@
+// squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH] [--scene PATH]
+// The game in a window, in real time.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/commands/commands.h"
+#include "engine/app/app.h"
+#include "engine/assets/scenes.h"
+#include "engine/log/log.h"
+
+namespace {
+
+struct PlayArgs {
+  std::string variant = "soft";
+  std::string dataDir;
+  std::string size = "540x960";
+  std::string scene;
+};
+
+int Play(const PlayArgs& args) {
+  int width = 0, height = 0;
+  if (std::sscanf(args.size.c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
+      height < 64 || width > 8192 || height > 8192) {
+    std::fprintf(stderr, "squish play: --size %s: expected WIDTHxHEIGHT, e.g. 540x960\n",
+                 args.size.c_str());
+    return 2;
+  }
+  std::string error;
+  auto app = sq::App::Create(
+      {.width = width, .height = height, .dataDir = args.dataDir}, &error);
+  if (!app) {
+    std::fprintf(stderr,
+                 "squish play: %s; to play without a display run a scripted session headless: "
+                 "squish run assets/sessions/press_and_hold.json --headless\n",
+                 error.c_str());
+    return 1;
+  }
+  sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
+                                        : app->Scenes().LoadScene(args.scene);
+  if (!scene) return 2;
+  sq::Log::Info("Playing {0} ({1} variant); close the window to quit", scene->Name(), args.variant);
+  return app->Run();
+}
+
+}  // namespace
+
+void RegisterPlayCommand(CLI::App& app) {
+  auto args = std::make_shared<PlayArgs>();
+  CLI::App* cmd = app.add_subcommand("play", "Play the game in a window");
+  cmd->add_option("--variant", args->variant, "Which game: soft toys or gadget toys")
+      ->check(CLI::IsMember({"soft", "gadget"}));
+  cmd->add_option("--data-dir", args->dataDir, "Where stored settings and recordings are kept");
+  cmd->add_option("--size", args->size, "Window size in points, WIDTHxHEIGHT");
+  cmd->add_option("--scene", args->scene, "Scene to start in (default: build index 0)");
+  cmd->callback([args] {
+    const int status = Play(*args);
+    std::exit(status);
+  });
+}

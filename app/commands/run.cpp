@@ -1,0 +1,83 @@
+// squish run SCRIPT [--headless] [--screenshots DIR]
+// Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
+// 2 the script or its scene is malformed.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/commands/commands.h"
+#include "engine/app/app.h"
+#include "engine/app/session.h"
+#include "engine/app/session_runner.h"
+#include "engine/assets/scenes.h"
+
+namespace {
+
+struct RunArgs {
+  std::string script;
+  bool headless = false;
+  bool nullRender = false;
+  std::string screenshots;
+  std::string dataDir;
+};
+
+int RunSession(const RunArgs& args) {
+  const sq::SessionParse parsed = sq::LoadSessionScript(args.script);
+  if (!parsed) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return 2;
+  }
+  const sq::SessionScript& script = *parsed.script;
+  std::string error;
+  // Sessions are demos and tests: they never touch the player's stored settings.
+  auto app = sq::App::Create({.title = "Squish - " + std::filesystem::path(args.script).stem().string(),
+                              .width = script.width,
+                              .height = script.height,
+                              .headless = args.headless,
+                              .nullRender = args.nullRender,
+                              .nullAudio = args.headless || args.nullRender,
+                              .memoryStorage = true,
+                              .dataDir = args.dataDir},
+                             &error);
+  if (!app) {
+    std::fprintf(stderr, "squish run: %s\n", error.c_str());
+    return 1;
+  }
+  if (!app->Scenes().LoadScene(script.scene)) {
+    std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
+                 args.script.c_str(), script.scene.c_str());
+    return 2;
+  }
+  const std::filesystem::path dir =
+      args.screenshots.empty()
+          ? std::filesystem::path("out") / std::filesystem::path(args.script).stem()
+          : std::filesystem::path(args.screenshots);
+  const sq::SessionResult result = sq::RunSessionSteps(*app, script, dir);
+  if (!result.ok) {
+    std::fprintf(stderr, "squish run: %s: %s\n", args.script.c_str(), result.error.c_str());
+    return 1;
+  }
+  for (const auto& shot : result.screenshots) std::printf("%s\n", shot.string().c_str());
+  return 0;
+}
+
+}  // namespace
+
+void RegisterRunCommand(CLI::App& app) {
+  auto args = std::make_shared<RunArgs>();
+  CLI::App* cmd = app.add_subcommand("run", "Play a scripted session (docs/sessions.md)");
+  cmd->add_option("script", args->script, "Session script (JSON)")->required();
+  cmd->add_flag("--headless", args->headless, "Render offscreen; no display needed");
+  cmd->add_flag("--null-render", args->nullRender, "No OpenGL at all (no screenshots)");
+  cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
+  cmd->add_option("--data-dir", args->dataDir, "Data folder (recordings)");
+  cmd->callback([args] {
+    const int status = RunSession(*args);
+    std::fflush(stdout);
+    std::exit(status);
+  });
+}
