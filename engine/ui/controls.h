@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/event/event.h"
+#include "engine/assets/wired_event.h"
 #include "engine/physics/pointer.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/scene.h"
@@ -66,14 +66,15 @@ class Selectable : public Component,
   virtual bool IsSelectedState() const { return false; }
 
  private:
+  friend struct UiAssetTypes;
   bool interactable_ = true;
   std::uint64_t heldMask_ = 0;  // fingers held down on this control and still over it
 };
 
 class Button : public Selectable {
  public:
-  // Raised on a click while interactable.
-  Event<> onClick;
+  // Raised on a click while interactable: the calls wired in the template, then the listeners.
+  WiredEvent onClick;
 
   // Raises onClick as a click would (when interactable).
   void Press();
@@ -85,7 +86,7 @@ class Toggle : public Selectable {
   // Shown when on (its enabled flag follows the value).
   Ref<Graphic> graphic;
   // Raised with the new value whenever the value changes.
-  Event<bool> onValueChanged;
+  WiredEventOf<bool> onValueChanged;
 
   bool IsOn() const { return isOn_; }
   // Raises onValueChanged when the value changes.
@@ -97,6 +98,7 @@ class Toggle : public Selectable {
   void OnEnable() override;
 
  private:
+  friend struct UiAssetTypes;
   void ShowGraphic();
   bool isOn_ = true;
 };

@@ -21,7 +21,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/event/event.h"
+#include "engine/assets/wired_event.h"
 #include "engine/scene/ref.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
@@ -42,8 +42,8 @@ class InputField : public Selectable {
   // Canvas units.
   float caretWidth = 2.0f;
 
-  Event<const std::string&> onValueChanged;
-  Event<const std::string&> onEndEdit;
+  WiredEventOf<std::string> onValueChanged;
+  WiredEventOf<std::string> onEndEdit;
 
   const std::string& GetText() const { return text_; }
   // Raises onValueChanged when the text differs; the caret goes to the end.
@@ -70,6 +70,7 @@ class InputField : public Selectable {
 
  private:
   friend class UiSystem;
+  friend struct UiAssetTypes;
   void Insert(const std::string& typed);
   void Backspace();
   void DeleteForward();

@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/detail/screen.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
@@ -138,6 +139,7 @@ struct UiSystem::CameraCanvasDraw {
 };
 
 UiSystem::UiSystem(World& world) : world_(world) {
+  (void)detail::UiAssetTypesRegistered();
   world_.SetService<UiSystem>(this);
   pointerHook_ = world_.AddFrameHook(FramePhase::Pointer, [this] { OnPointerPoint(); });
   lateHook_ = world_.AddFrameHook(FramePhase::LateUpdate, [this] { SubmitCameraCanvases(); });

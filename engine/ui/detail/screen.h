@@ -11,3 +11,10 @@ namespace sq::detail {
 Vec2 UiScreenSize(const World& world);
 
 }  // namespace sq::detail
+
+namespace sq::detail {
+
+// True once the UI's asset types are registered (referenced so that linking the UI keeps them).
+bool UiAssetTypesRegistered();
+
+}  // namespace sq::detail

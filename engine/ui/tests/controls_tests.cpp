@@ -65,7 +65,7 @@ class Ui : public ::testing::Test {
 
     canvasObject = &CreateCanvas(scene());
     button = &AddButton("Button", canvasObject, {0, 0}, {200, 100});
-    button->onClick.Subscribe([this] { trace.push_back("button:click"); });
+    button->onClick.AddListener([this] { trace.push_back("button:click"); });
   }
 
   Scene& scene() { return world.CurrentScene(); }
@@ -200,7 +200,7 @@ TEST_F(Ui, APressOnALabelReachesTheButtonItBelongsTo) {
 
 TEST_F(Ui, LaterSiblingsAndHigherCanvasesAreOnTop) {
   Button& second = AddButton("Second", canvasObject, {50, 0}, {200, 100});
-  second.onClick.Subscribe([this] { trace.push_back("second:click"); });
+  second.onClick.AddListener([this] { trace.push_back("second:click"); });
   Tap(kCentre);
   EXPECT_EQ(trace.back(), "second:click");
   second.Object().SetAsFirstSibling();
@@ -209,7 +209,7 @@ TEST_F(Ui, LaterSiblingsAndHigherCanvasesAreOnTop) {
   // A canvas with a higher sorting order is in front, whatever the creation order.
   SceneObject& top = CreateCanvas(scene(), "Top");
   Button& third = AddButton("Third", &top, {0, 0}, {50, 50});
-  third.onClick.Subscribe([this] { trace.push_back("third:click"); });
+  third.onClick.AddListener([this] { trace.push_back("third:click"); });
   Tap(kCentre);
   EXPECT_EQ(trace.back(), "third:click");
   top.GetComponent<Canvas>()->sortingOrder = -1;
@@ -295,7 +295,7 @@ TEST_F(Ui, AToggleFlipsOnClickAndReportsEveryChangeOfItsValue) {
   toggle.graphic = &check.AddComponent<UiImage>();
   toggle.SetIsOnWithoutNotify(false);
   std::vector<bool> values;
-  toggle.onValueChanged.Subscribe([&](bool v) { values.push_back(v); });
+  toggle.onValueChanged.AddListener([&](bool v) { values.push_back(v); });
   EXPECT_FALSE(toggle.graphic->Enabled());
 
   const Vec2 at = kCentre + Vec2{0, 150};
@@ -325,8 +325,8 @@ class Field : public Ui {
     SceneObject& t = scene().CreateObject("Text", &o);
     t.AddComponent<RectTransform>().SetStretch(5);
     field->textComponent = &t.AddComponent<Text>();
-    field->onValueChanged.Subscribe([this](const std::string& s) { changes.push_back(s); });
-    field->onEndEdit.Subscribe([this](const std::string& s) { ends.push_back(s); });
+    field->onValueChanged.AddListener([this](const std::string& s) { changes.push_back(s); });
+    field->onEndEdit.AddListener([this](const std::string& s) { ends.push_back(s); });
   }
   void Type(const std::string& s) {
     input.TypeText(s);

@@ -1,0 +1,159 @@
+// The UI components, records and enums as templates name them, and the PNG loader for sprites.
+#include "engine/assets/registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/controls.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+
+namespace sq {
+
+struct UiAssetTypes {
+  // A sprite field: an asset path of a PNG picture, or null for none.
+  static void ReadSprite(const nlohmann::json& j, std::shared_ptr<const Texture>* out,
+                         FieldReader& r) {
+    AssetRef<Texture> ref;
+    FieldCodec<AssetRef<Texture>>::Read(j, ref, r);
+    if (out) *out = ref.Shared();
+  }
+  template <typename T, typename F>
+  static std::function<void(const nlohmann::json&, T* target, FieldReader&)> Setter(
+      void (*set)(T&, F)) {
+    return [set](const nlohmann::json& j, T* target, FieldReader& r) {
+      F value{};
+      FieldCodec<F>::Read(j, value, r);
+      if (target) set(*target, std::move(value));
+    };
+  }
+
+  static void Register() {
+    EnumType<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
+                                        {"UpperCenter", TextAnchor::UpperCenter},
+                                        {"UpperRight", TextAnchor::UpperRight},
+                                        {"MiddleLeft", TextAnchor::MiddleLeft},
+                                        {"MiddleCenter", TextAnchor::MiddleCenter},
+                                        {"MiddleRight", TextAnchor::MiddleRight},
+                                        {"LowerLeft", TextAnchor::LowerLeft},
+                                        {"LowerCenter", TextAnchor::LowerCenter},
+                                        {"LowerRight", TextAnchor::LowerRight}});
+    EnumType<CanvasRenderMode>("CanvasRenderMode",
+                               {{"ScreenOverlay", CanvasRenderMode::ScreenOverlay},
+                                {"ScreenCamera", CanvasRenderMode::ScreenCamera}});
+    EnumType<CanvasScaleMode>("CanvasScaleMode",
+                              {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
+                               {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    EnumType<InputContentType>("InputContentType",
+                               {{"Standard", InputContentType::Standard},
+                                {"IntegerNumber", InputContentType::IntegerNumber},
+                                {"DecimalNumber", InputContentType::DecimalNumber}});
+    RecordType<ColorBlock>("ColorBlock")
+        .Field("normalColor", &ColorBlock::normalColor)
+        .Field("highlightedColor", &ColorBlock::highlightedColor)
+        .Field("pressedColor", &ColorBlock::pressedColor)
+        .Field("selectedColor", &ColorBlock::selectedColor)
+        .Field("disabledColor", &ColorBlock::disabledColor);
+    RecordType<Padding>("Padding")
+        .Field("left", &Padding::left)
+        .Field("right", &Padding::right)
+        .Field("top", &Padding::top)
+        .Field("bottom", &Padding::bottom);
+
+    ComponentType<RectTransform>("RectTransform")
+        .Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition);
+    ComponentType<Canvas>("Canvas")
+        .Field("renderMode", &Canvas::renderMode)
+        .Field("worldCamera", &Canvas::worldCamera)
+        .Field("planeDistance", &Canvas::planeDistance)
+        .Field("sortingOrder", &Canvas::sortingOrder)
+        .Field("scaleMode", &Canvas::scaleMode)
+        .Field("scaleFactor", &Canvas::scaleFactor)
+        .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+    ComponentType<CanvasGroup>("CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
+        .Method("SetAlpha", &CanvasGroup::SetAlpha);
+
+    ComponentType<Graphic>("Graphic")
+        .Field("color", &Graphic::color)
+        .Field("raycastTarget", &Graphic::raycastTarget)
+        .Method("SetAlpha", &Graphic::SetAlpha);
+    ComponentType<UiImage>("Image")
+        .Base<Graphic>()
+        .Field<std::shared_ptr<const Texture>>("sprite", "an asset path of a PNG picture",
+                                               &UiAssetTypes::ReadSprite, &UiImage::sprite)
+        .Field("preserveAspect", &UiImage::preserveAspect);
+    ComponentType<Text>("Text")
+        .Base<Graphic>()
+        .Field("text", &Text::text)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("wrap", &Text::wrap)
+        .Method("SetText", &Text::SetText);
+
+    ComponentType<Selectable>("Selectable")
+        .Field("interactable", &Selectable::interactable_)
+        .Field("targetGraphic", &Selectable::targetGraphic)
+        .Field("colors", &Selectable::colors)
+        .Method("SetInteractable", &Selectable::SetInteractable);
+    ComponentType<Button>("Button")
+        .Base<Selectable>()
+        .Field("onClick", &Button::onClick)
+        .Method("Press", &Button::Press);
+    ComponentType<Toggle>("Toggle")
+        .Base<Selectable>()
+        .Field("isOn", &Toggle::isOn_)
+        .Field("graphic", &Toggle::graphic)
+        .Field("onValueChanged", &Toggle::onValueChanged)
+        .Method("SetIsOn", &Toggle::SetIsOn);
+    ComponentType<InputField>("InputField")
+        .Base<Selectable>()
+        .Field("text", &InputField::text_)
+        .Field("textComponent", &InputField::textComponent)
+        .Field("placeholder", &InputField::placeholder)
+        .Field("contentType", &InputField::contentType)
+        .Field("characterLimit", &InputField::characterLimit)
+        .Field("caretColor", &InputField::caretColor)
+        .Field("caretWidth", &InputField::caretWidth)
+        .Field("onValueChanged", &InputField::onValueChanged)
+        .Field("onEndEdit", &InputField::onEndEdit)
+        .Method("SetText", &InputField::SetText);
+    ComponentType<GridLayoutGroup>("GridLayoutGroup")
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("padding", &GridLayoutGroup::padding)
+        .Field("columns", &GridLayoutGroup::columns)
+        .Field("childAlignment", &GridLayoutGroup::childAlignment);
+  }
+};
+
+namespace {
+
+const bool kRegistered = [] {
+  AssetDatabase::SetDefaultLoader<Texture>([](const AssetLoadRequest& r) {
+    Image image = Image::LoadPng(r.file);
+    if (image.Empty()) r.Fail("not a readable picture");
+    return std::make_shared<Texture>(std::move(image), r.path);
+  });
+  UiAssetTypes::Register();
+  return true;
+}();
+
+}  // namespace
+
+namespace detail {
+bool UiAssetTypesRegistered() {
+  return kRegistered;
+}
+}  // namespace detail
+
+}  // namespace sq
