@@ -127,8 +127,14 @@ std::string AssetDatabase::DisplayName(std::string_view path) const {
   return full.generic_string();
 }
 
+bool AssetDatabase::IsSettingsType(std::type_index type) {
+  const TypeInfo* t = TypeRegistry::Global().Find(type);
+  return t && t->Kind() == TypeKind::Settings;
+}
+
 bool AssetDatabase::IsLoaded(std::string_view path) const {
-  return cache_.contains(Normalise(path, nullptr));
+  auto it = cache_.find(Normalise(path, nullptr));
+  return it != cache_.end() && !it->second.empty();
 }
 
 void AssetDatabase::Unload(std::string_view path) { cache_.erase(Normalise(path, nullptr)); }
@@ -148,14 +154,26 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
   if (path.empty())
     throw AssetError(fmt::format("{0}: {1}", rawPath, problem), AssetError::Kind::Reference,
                      problem);
+  if (category == Category::SettingsBase) category = Category::Settings;
+  else if (category == Category::Settings && !IsSettingsType(type))
+    category = Category::Custom;  // neither a loader nor a settings class: fails below
+  const std::string group = category == Category::Template   ? "template"
+                            : category == Category::Settings ? "settings"
+                                                             : type.name();
+  auto cached = [&](const std::string& p) -> const Entry* {
+    auto it = cache_.find(p);
+    if (it == cache_.end()) return nullptr;
+    auto e = it->second.find(group);
+    return e == it->second.end() ? nullptr : &e->second;
+  };
   std::error_code ec;
-  if (!cache_.contains(path) && !fs::exists(root_ / path, ec) &&
-      fs::path(path).extension().empty())
+  if (!cached(path) && !fs::exists(root_ / path, ec) && fs::path(path).extension().empty())
     path += ".json";  // template and settings paths may leave out the extension
-  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (const Entry* e = cached(path)) return *e;
 
+  const std::string loadingKey = path + '\n' + group;
   for (const std::string& p : loading_) {
-    if (p == path) {
+    if (p == loadingKey) {
       const std::string what = fmt::format("the reference to '{0}' makes a cycle", path);
       throw AssetError(fmt::format("{0}: {1}", DisplayName(path), what),
                        AssetError::Kind::Reference, what);
@@ -167,11 +185,6 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
                      AssetError::Kind::NotFound, fmt::format("no asset file '{0}'", path));
   }
 
-  const TypeInfo* registered = TypeRegistry::Global().Find(type);
-  if (category == Category::SettingsBase) category = Category::Settings;
-  else if (category == Category::Settings &&
-           !(registered && registered->Kind() == TypeKind::Settings))
-    category = Category::Custom;  // neither a loader nor a settings class: fails below
   const ErasedLoader* loader = category == Category::Custom ? FindLoader(type) : nullptr;
   if (category == Category::Custom && !loader) {
     const std::string what = fmt::format("no loader for assets of type {0}", typeName);
@@ -180,7 +193,7 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
   }
 
   AssetLoadRequest request{*this, path, file, DisplayName(path)};
-  loading_.push_back(path);
+  loading_.push_back(loadingKey);
   struct Pop {
     std::vector<std::string>& v;
     ~Pop() { v.pop_back(); }
@@ -203,7 +216,7 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
   } catch (const std::exception& ex) {
     request.Fail(ex.what());
   }
-  return cache_[path] = std::move(e);
+  return cache_[path][group] = std::move(e);
 }
 
 Loaded<void> AssetDatabase::LoadSettingsObject(std::string_view path) {

@@ -98,7 +98,7 @@ class AssetDatabase {
   template <typename T>
   void Add(std::string_view path, std::shared_ptr<T> asset);
   bool IsLoaded(std::string_view path) const;
-  // Forgets one path or everything; holders keep their objects.
+  // Forgets one path (whatever it was loaded as) or everything; holders keep their objects.
   void Unload(std::string_view path);
   void Clear() { cache_.clear(); }
 
@@ -140,6 +140,7 @@ class AssetDatabase {
   template <typename T>
   static std::string NameOf();
   static std::string RegisteredName(std::type_index type);
+  static bool IsSettingsType(std::type_index type);
 
   // Throws AssetError.
   const Entry& LoadEntry(std::string_view path, std::type_index type, Category category,
@@ -151,7 +152,9 @@ class AssetDatabase {
                                  const std::string& wanted) const;
 
   std::filesystem::path root_;
-  std::unordered_map<std::string, Entry> cache_;
+  // path -> what it was loaded as ("template", "settings", or the C++ type of a custom loader):
+  // one file may be loaded as several custom types (a MeshData and a GPU mesh of one file).
+  std::unordered_map<std::string, std::unordered_map<std::string, Entry>> cache_;
   std::unordered_map<std::type_index, ErasedLoader> loaders_;
   std::vector<std::string> loading_;  // paths being loaded, for reference cycles
 };
@@ -199,7 +202,10 @@ void AssetDatabase::Add(std::string_view path, std::shared_ptr<T> asset) {
   if constexpr (std::is_base_of_v<Template, T>) e.templ = asset;
   if constexpr (std::is_base_of_v<SettingsAsset, T>) e.settings = asset;
   e.object = std::move(asset);
-  cache_[Normalise(path, nullptr)] = std::move(e);
+  std::string group = typeid(T).name();
+  if constexpr (std::is_base_of_v<Template, T>) group = "template";
+  else if (std::is_base_of_v<SettingsAsset, T> || IsSettingsType(typeid(T))) group = "settings";
+  cache_[Normalise(path, nullptr)][group] = std::move(e);
 }
 
 template <typename T>

@@ -22,13 +22,13 @@ namespace fs = std::filesystem;
 // ---- test types ----
 
 enum class Mode { Off, Blink, On };
-const EnumType<Mode> kMode("Mode", {{"Off", Mode::Off}, {"Blink", Mode::Blink}, {"On", Mode::On}});
+const EnumType<Mode> kMode("TestMode", {{"Off", Mode::Off}, {"Blink", Mode::Blink}, {"On", Mode::On}});
 
 struct Link {
   std::string url;
   int weight = 1;
 };
-const auto kLink = RecordType<Link>("Link").Field("url", &Link::url).Field("weight", &Link::weight);
+const auto kLink = RecordType<Link>("TestLink").Field("url", &Link::url).Field("weight", &Link::weight);
 
 class Lamp : public Component {
  public:
@@ -44,7 +44,7 @@ class Lamp : public Component {
   void SetLevel(float v) { level = v; }
   void SetLabel(const std::string& s) { label = s; }
 };
-const auto kLamp = ComponentType<Lamp>("Lamp")
+const auto kLamp = ComponentType<Lamp>("TestLamp")
                        .Field("on", &Lamp::on)
                        .Method("ToOn", &Lamp::ToOn)
                        .Method("ToOff", &Lamp::ToOff)
@@ -56,7 +56,7 @@ class BigLamp : public Lamp {
  public:
   float size = 1;
 };
-const auto kBigLamp = ComponentType<BigLamp>("BigLamp").Base<Lamp>().Field("size", &BigLamp::size);
+const auto kBigLamp = ComponentType<BigLamp>("TestBigLamp").Base<Lamp>().Field("size", &BigLamp::size);
 
 class Button : public Component {
  public:
@@ -66,7 +66,7 @@ class Button : public Component {
   Ref<SceneObject> panel;
   std::vector<Ref<Lamp>> lamps;
 };
-const auto kButton = ComponentType<Button>("Button")
+const auto kButton = ComponentType<Button>("TestButton")
                          .Field("onClick", &Button::onClick)
                          .Field("onValue", &Button::onValue)
                          .Field("lamp", &Button::lamp)
@@ -123,7 +123,7 @@ class Everything : public Component {
   AssetRef<Template> spawn;
   AssetRef<MeshData> mesh;
 };
-const auto kEverything = ComponentType<Everything>("Everything")
+const auto kEverything = ComponentType<Everything>("TestEverything")
                              .Field("flag", &Everything::flag)
                              .Field("count", &Everything::count)
                              .Field("small", &Everything::small)
@@ -168,7 +168,7 @@ struct AssetsFixture : ::testing::Test {
 
 constexpr const char* kPanel = R"({"object": {
   "name": "Panel",
-  "components": [{"type": "Button", "fields": {
+  "components": [{"type": "TestButton", "fields": {
       "lamp": "Bulb",
       "panel": ".",
       "lamps": ["Bulb", "Shelf/Spare"],
@@ -176,8 +176,8 @@ constexpr const char* kPanel = R"({"object": {
                   {"target": "Shelf/Spare", "method": "SetLabel", "argument": "clicked"}],
       "onValue": [{"target": "Bulb", "method": "SetLevel"}]}}],
   "children": [
-    {"name": "Bulb", "components": [{"type": "Lamp"}]},
-    {"name": "Shelf", "children": [{"name": "Spare", "components": [{"type": "Lamp"}]}]}
+    {"name": "Bulb", "components": [{"type": "TestLamp"}]},
+    {"name": "Shelf", "children": [{"name": "Spare", "components": [{"type": "TestLamp"}]}]}
   ]}})";
 
 TEST_F(AssetsFixture, TwoInstancesAreIndependentTreesWithTheirOwnReferencesAndEvents) {
@@ -222,8 +222,8 @@ TEST_F(AssetsFixture, TwoInstancesAreIndependentTreesWithTheirOwnReferencesAndEv
 
 TEST_F(AssetsFixture, WiredCallsRunInOrderBeforeCodeListeners) {
   Write("t.json", R"({"object": {"name": "Root", "components": [
-      {"type": "Lamp"},
-      {"type": "Button", "fields": {"onClick": [
+      {"type": "TestLamp"},
+      {"type": "TestButton", "fields": {"onClick": [
           {"target": ".", "method": "ToOn"},
           {"target": ".", "method": "SetLabel", "argument": "second"}]}}]}})");
   AssetDatabase db(root);
@@ -244,7 +244,7 @@ TEST_F(AssetsFixture, ReadsEveryFieldKind) {
   Write("settings/a.json", R"({"class": "TestSettings", "radius": 0.5})");
   Write("templates/small.json", R"({"object": {"name": "Small"}})");
   Write("meshes/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-  Write("templates/all.json", R"({"object": {"name": "All", "components": [{"type": "Everything",
+  Write("templates/all.json", R"({"object": {"name": "All", "components": [{"type": "TestEverything",
     "fields": {"flag": true, "count": -7, "small": 200, "radius": 1.5, "precise": 2,
                "title": "hi", "v2": [1, 2], "v3": [1, 2, 3], "v4": [1, 2, 3, 4],
                "tint": [0.5, 0.25, 1], "hex": "#ff000080", "euler": [0, 90, 0],
@@ -290,15 +290,15 @@ TEST_F(AssetsFixture, NestedTemplatesKeepTheirOwnReferencesAndTakeOverrides) {
   Write("templates/panel.json", kPanel);
   Write("templates/board.json", R"({"object": {"name": "Board", "children": [
       {"template": "templates/panel.json", "name": "Left", "transform": {"position": [-1, 0, 0]},
-       "overrides": [{"path": "Shelf/Spare", "component": "Lamp", "fields": {"on": true}},
-                     {"path": ".", "component": "Button", "fields": {
+       "overrides": [{"path": "Shelf/Spare", "component": "TestLamp", "fields": {"on": true}},
+                     {"path": ".", "component": "TestButton", "fields": {
                          "onValue": [{"target": "Master", "method": "SetLevel"}]}}]},
       {"template": "templates/panel.json", "name": "Right", "active": false,
-       "components": [{"type": "BigLamp", "fields": {"size": 2}}]},
-      {"name": "Master", "components": [{"type": "Lamp"}, {"type": "Button", "fields": {
+       "components": [{"type": "TestBigLamp", "fields": {"size": 2}}]},
+      {"name": "Master", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {
           "lamp": "Right/Bulb",
           "onClick": [{"target": "Left/Shelf/Spare", "method": "ToOn"},
-                      {"target": "Right", "component": "BigLamp", "method": "ToOn"}]}}]}]}})");
+                      {"target": "Right", "component": "TestBigLamp", "method": "ToOn"}]}}]}]}})");
   AssetDatabase db(root);
   auto t = db.Load<Template>("templates/board.json");
   ASSERT_TRUE(t) << t.error;
@@ -379,62 +379,62 @@ const BadCase kBadCases[] = {
      "line 1, column 25: syntax error while parsing object key - unexpected '}'; expected string "
      "literal"},
     {"UnknownComponent",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Lamp"}, {"type": "Nope"}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "Nope"}]}})"}},
      "t.json", "t.json", "/object/components/1/type: unknown component type 'Nope'"},
     {"UnknownField",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Lamp", "fields": {"onn": true}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/onn: unknown field 'onn' of Lamp"},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp", "fields": {"onn": true}}]}})"}},
+     "t.json", "t.json", "/object/components/0/fields/onn: unknown field 'onn' of TestLamp"},
     {"WrongType",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"radius": "big"}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"radius": "big"}}]}})"}},
      "t.json", "t.json", "/object/components/0/fields/radius: expected a number, got a string"},
     {"WrongVectorLength",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"points": [[1, 2]]}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"points": [[1, 2]]}}]}})"}},
      "t.json", "t.json",
      "/object/components/0/fields/points/0: expected an array of 3 numbers, got an array of 2"},
     {"UnknownEnumValue",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"mode": "Dim"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/mode: unknown Mode 'Dim' (one of Off, Blink, On)"},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mode": "Dim"}}]}})"}},
+     "t.json", "t.json", "/object/components/0/fields/mode: unknown TestMode 'Dim' (one of Off, Blink, On)"},
     {"DanglingInternalPath",
-     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "Button", "fields": {"lamp": "B/C"}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B/C"}}]}})"}},
      "t.json", "t.json", "/object/components/0/fields/lamp: no object at the path 'B/C'"},
     {"ReferenceToMissingComponent",
-     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "Button", "fields": {"lamp": "B"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/lamp: the object 'B' has no Lamp"},
+     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B"}}]}})"}},
+     "t.json", "t.json", "/object/components/0/fields/lamp: the object 'B' has no TestLamp"},
     {"UnknownWiredMethod",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Lamp"}, {"type": "Button", "fields": {"onClick": [{"target": ".", "method": "Explode"}]}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "Explode"}]}}]}})"}},
      "t.json", "t.json",
      "/object/components/1/fields/onClick/0/method: no registered method 'Explode' on any component "
      "of the object '.'"},
     {"WiredMethodNeedsArgument",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Lamp"}, {"type": "Button", "fields": {"onClick": [{"target": ".", "method": "SetLevel"}]}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel"}]}}]}})"}},
      "t.json", "t.json",
      "/object/components/1/fields/onClick/0/method: the method 'SetLevel' takes a float and the "
      "event passes no argument; give the call an \"argument\""},
     {"WiredArgumentOfWrongType",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Lamp"}, {"type": "Button", "fields": {"onClick": [{"target": ".", "method": "SetLevel", "argument": "x"}]}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel", "argument": "x"}]}}]}})"}},
      "t.json", "t.json",
      "/object/components/1/fields/onClick/0/method/argument: expected a number, got a string"},
     {"MissingAssetFile",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"mesh": "meshes/none.obj"}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mesh": "meshes/none.obj"}}]}})"}},
      "t.json", "t.json", "/object/components/0/fields/mesh: no asset file 'meshes/none.obj'"},
     {"MissingNestedTemplate",
      {{"t.json", R"({"object": {"name": "A", "children": [{"template": "gone.json"}]}})"}},
      "t.json", "t.json", "/object/children/0/template: no asset file 'gone.json'"},
     {"MalformedReferencedAsset",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "TestSettings", "radius": [1]})"}},
      "t.json", "s.json", "/radius: expected a number, got an array"},
     {"UnknownSettingsClass",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "Mystery"})"}},
      "t.json", "s.json", "/class: unknown settings class 'Mystery'"},
     {"ReferencedAssetOfWrongClass",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "PlainSettings"})"}},
      "t.json", "t.json",
      "/object/components/0/fields/settings: 's.json' is a PlainSettings, not a TestSettings"},
     {"PathLeavingTheRoot",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"spawn": "../t.json"}}]}})"}},
+     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "../t.json"}}]}})"}},
      "t.json", "t.json",
      "/object/components/0/fields/spawn: the asset path '../t.json' leaves the assets folder"},
     {"ReferenceCycle",
@@ -450,17 +450,17 @@ const BadCase kBadCases[] = {
      {{"t.json", R"({"object": {"name": "A", "children": [{"active": false}]}})"}},
      "t.json", "t.json", "/object/children/0: the object has no \"name\""},
     {"OverridePathOutsideTheInstance",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb/Nope", "component": "Lamp"}]}]}})"}},
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb/Nope", "component": "TestLamp"}]}]}})"}},
      "t.json", "t.json",
      "/object/children/0/overrides/0/path: no object at the path 'Bulb/Nope' inside 'p.json'"},
     {"OverrideOfAComponentNotThere",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "Button", "fields": {}}]}]}})"}},
-     "t.json", "t.json", "/object/children/0/overrides/0/component: the object 'Bulb' has no Button"},
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestButton", "fields": {}}]}]}})"}},
+     "t.json", "t.json", "/object/children/0/overrides/0/component: the object 'Bulb' has no TestButton"},
     {"OverrideFieldOfWrongType",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "Lamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "Lamp", "fields": {"on": "yes"}}]}]}})"}},
+     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestLamp", "fields": {"on": "yes"}}]}]}})"}},
      "t.json", "t.json",
      "/object/children/0/overrides/0/fields/on: expected a bool, got a string"},
     {"NotATemplate", {{"t.json", R"({"class": "TestSettings"})"}}, "t.json", "t.json",
@@ -499,7 +499,7 @@ TEST_F(AssetsFixture, MissingTopLevelFileAndUnloadableTypes) {
 
   Write("x.bin", "data");
   auto noLoader = db.Load<Lamp>("x.bin");
-  EXPECT_EQ(noLoader.error, db.DisplayName("x.bin") + ": no loader for assets of type Lamp");
+  EXPECT_EQ(noLoader.error, db.DisplayName("x.bin") + ": no loader for assets of type TestLamp");
 }
 
 TEST_F(AssetsFixture, PluggedLoadersAndAddedAssetsAreSharedLikeLoadedOnes) {
@@ -524,9 +524,27 @@ TEST_F(AssetsFixture, PluggedLoadersAndAddedAssetsAreSharedLikeLoadedOnes) {
   EXPECT_EQ(a->text, "beep");
   EXPECT_EQ(calls, 1);
 
+  // One file may be loaded as several kinds of asset: a GPU-side mesh made from the MeshData of
+  // the same file, and a template file used as a scene.
+  struct GpuMesh {
+    std::shared_ptr<MeshData> source;
+  };
+  Write("meshes/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+  db.SetLoader<GpuMesh>([](const AssetLoadRequest& r) {
+    Loaded<MeshData> data = r.db.Load<MeshData>(r.path);
+    if (!data) throw AssetError(data.error);
+    return std::make_shared<GpuMesh>(GpuMesh{data.asset});
+  });
+  auto gpu = db.Load<GpuMesh>("meshes/tri.obj");
+  ASSERT_TRUE(gpu) << gpu.error;
+  EXPECT_EQ(gpu->source.get(), db.Load<MeshData>("meshes/tri.obj").asset.get());
+  Write("templates/one.json", R"({"object": {"name": "One"}})");
+  EXPECT_TRUE(db.Load<Template>("templates/one.json"));
+  EXPECT_TRUE(db.Load<SceneAsset>("templates/one.json"));
+
   auto code = std::make_shared<CodeTemplate>("Coded", [](SceneObject& o) { o.AddComponent<Lamp>(); });
   db.Add<Template>("templates/coded.json", code);
-  Write("t.json", R"({"object": {"name": "A", "components": [{"type": "Everything", "fields": {"spawn": "templates/coded.json"}}]}})");
+  Write("t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "templates/coded.json"}}]}})");
   auto t = db.Load<Template>("t.json");
   ASSERT_TRUE(t) << t.error;
   EXPECT_EQ(t->Instantiate(scene).GetComponent<Everything>()->spawn.Get(), code.get());
@@ -552,19 +570,19 @@ class Unregistered : public Component {};
 TEST(Registry, SecondRegistrationIsRefusedAndBasesContribute) {
   ScopedLogCapture capture;
   const auto again = ComponentType<Lamp>("OtherLamp").Field("on", &Lamp::on);
-  const auto sameName = ComponentType<Unregistered>("Lamp");
+  const auto sameName = ComponentType<Unregistered>("TestLamp");
   EXPECT_EQ(again.Info(), nullptr);
   EXPECT_EQ(sameName.Info(), nullptr);
   EXPECT_EQ(capture.Lines().size(), 2u);
   EXPECT_EQ(TypeRegistry::Global().Find("OtherLamp"), nullptr);
 
-  const TypeInfo* big = TypeRegistry::Global().Find("BigLamp");
+  const TypeInfo* big = TypeRegistry::Global().Find("TestBigLamp");
   ASSERT_TRUE(big);
   EXPECT_TRUE(big->FindField("size"));
   EXPECT_TRUE(big->FindField("on"));  // from Lamp
   EXPECT_TRUE(big->FindMethod("ToOn"));
-  EXPECT_TRUE(big->IsA(*TypeRegistry::Global().Find("Lamp")));
-  EXPECT_FALSE(TypeRegistry::Global().Find("Lamp")->IsA(*big));
+  EXPECT_TRUE(big->IsA(*TypeRegistry::Global().Find("TestLamp")));
+  EXPECT_FALSE(TypeRegistry::Global().Find("TestLamp")->IsA(*big));
 }
 
 TEST(Root, FoundFromTheEnvironmentFirst) {
@@ -595,18 +613,18 @@ class Starter : public Component {
   }
   void OnStart() override { ++starts; }
 };
-const auto kStarter = ComponentType<Starter>("Starter").Field("lamp", &Starter::lamp);
+const auto kStarter = ComponentType<Starter>("TestStarter").Field("lamp", &Starter::lamp);
 
 struct SceneFixture : AssetsFixture {
   SceneFixture() {
     Write("scenes/scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/main"]})");
-    Write("scenes/boot.json", R"({"object": {"name": "Boot", "components": [{"type": "Lamp"}]}})");
+    Write("scenes/boot.json", R"({"object": {"name": "Boot", "components": [{"type": "TestLamp"}]}})");
     Write("scenes/main.json", R"({"name": "Main", "objects": [
-        {"name": "Camera", "components": [{"type": "Lamp"}]},
+        {"name": "Camera", "components": [{"type": "TestLamp"}]},
         {"name": "UI", "children": [{"name": "Play", "components": [
-            {"type": "Starter", "fields": {"lamp": "Camera"}},
-            {"type": "Button", "fields": {"onClick": [{"target": "Camera", "method": "ToOn"}]}}]}]}]})");
-    Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "Button", "fields": {"lamp": "Nowhere"}}]}]})");
+            {"type": "TestStarter", "fields": {"lamp": "Camera"}},
+            {"type": "TestButton", "fields": {"onClick": [{"target": "Camera", "method": "ToOn"}]}}]}]}]})");
+    Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "TestButton", "fields": {"lamp": "Nowhere"}}]}]})");
   }
   void Frame() { world.Step(1.0 / 60); }
 };
@@ -697,8 +715,8 @@ TEST_F(SceneFixture, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
 // ---- validation pass ----
 
 TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
-  Write("templates/good.json", R"({"object": {"name": "G", "components": [{"type": "Lamp"}]}})");
-  Write("templates/bad.json", R"({"object": {"name": "B", "components": [{"type": "Lamp", "fields": {"on": 1}}]}})");
+  Write("templates/good.json", R"({"object": {"name": "G", "components": [{"type": "TestLamp"}]}})");
+  Write("templates/bad.json", R"({"object": {"name": "B", "components": [{"type": "TestLamp", "fields": {"on": 1}}]}})");
   Write("settings/good.json", R"({"class": "PlainSettings", "count": 2})");
   Write("settings/bad.json", R"({"class": "TestSettings", "title": 5})");
   Write("scenes/scenes.json", R"({"scenes": ["scenes/one.json", "scenes/missing.json"]})");
