@@ -463,6 +463,9 @@ const BadCase kBadCases[] = {
       {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestLamp", "fields": {"on": "yes"}}]}]}})"}},
      "t.json", "t.json",
      "/object/children/0/overrides/0/fields/on: expected a bool, got a string"},
+    {"DuplicateMember",
+     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}, {"name": "C", "active": true, "active": false}]}})"}},
+     "t.json", "t.json", "/object/children/1/active: the member 'active' is given twice"},
     {"NotATemplate", {{"t.json", R"({"class": "TestSettings"})"}}, "t.json", "t.json",
      "/: expected a template: an object with an \"object\" member (the root object)"},
 };
