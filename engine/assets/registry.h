@@ -38,15 +38,16 @@ namespace sq {
 template <typename T, typename Self>
 class TypeBuilder {
  public:
-  // A serialised field, read with FieldCodec<F>.
-  template <typename F>
-  Self& Field(std::string name, F T::*member) {
+  // A serialised field, read with FieldCodec<F> (a field of T or of one of its bases).
+  template <typename F, typename C>
+    requires std::is_base_of_v<C, T>
+  Self& Field(std::string name, F C::*member) {
     if (!info_) return static_cast<Self&>(*this);
     info_->ownFields.push_back(
         {std::move(name), FieldCodec<F>::TypeName(),
          [member](void* object, const nlohmann::json& j, FieldReader& r) {
            if (object) {
-             FieldCodec<F>::Read(j, static_cast<T*>(object)->*member, r);
+             FieldCodec<F>::Read(j, static_cast<C&>(*static_cast<T*>(object)).*member, r);
            } else {
              F scratch{};
              FieldCodec<F>::Read(j, scratch, r);
@@ -56,15 +57,29 @@ class TypeBuilder {
   }
 
   // A field read by a custom function; `read` gets a null target in Check mode.
-  template <typename F>
+  template <typename F, typename C>
+    requires std::is_base_of_v<C, T>
   Self& Field(std::string name, std::string typeName,
-                     std::function<void(const nlohmann::json&, F* target, FieldReader&)> read,
-                     F T::*member) {
+              std::function<void(const nlohmann::json&, F* target, FieldReader&)> read,
+              F C::*member) {
     if (!info_) return static_cast<Self&>(*this);
     info_->ownFields.push_back(
         {std::move(name), std::move(typeName),
          [member, read = std::move(read)](void* object, const nlohmann::json& j, FieldReader& r) {
-           read(j, object ? &(static_cast<T*>(object)->*member) : nullptr, r);
+           read(j, object ? &(static_cast<C&>(*static_cast<T*>(object)).*member) : nullptr, r);
+         }});
+    return static_cast<Self&>(*this);
+  }
+
+  // A field read by a function of the whole object, for values that go through a setter;
+  // `read` gets a null target in Check mode.
+  Self& Property(std::string name, std::string typeName,
+                 std::function<void(const nlohmann::json&, T* target, FieldReader&)> read) {
+    if (!info_) return static_cast<Self&>(*this);
+    info_->ownFields.push_back(
+        {std::move(name), std::move(typeName),
+         [read = std::move(read)](void* object, const nlohmann::json& j, FieldReader& r) {
+           read(j, static_cast<T*>(object), r);
          }});
     return static_cast<Self&>(*this);
   }

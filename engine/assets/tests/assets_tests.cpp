@@ -56,7 +56,10 @@ class BigLamp : public Lamp {
  public:
   float size = 1;
 };
-const auto kBigLamp = ComponentType<BigLamp>("TestBigLamp").Base<Lamp>().Field("size", &BigLamp::size);
+const auto kBigLamp = ComponentType<BigLamp>("TestBigLamp")
+                          .Base<Lamp>()
+                          .Field("size", &BigLamp::size)
+                          .Field("lit", &BigLamp::on);  // a field declared in the base class
 
 class Button : public Component {
  public:
@@ -250,12 +253,15 @@ TEST_F(AssetsFixture, ReadsEveryFieldKind) {
                "tint": [0.5, 0.25, 1], "hex": "#ff000080", "euler": [0, 90, 0],
                "quat": [0, 0, 0, 2], "mode": "Blink", "points": [[1, 0, 0], [0, 1, 0]],
                "modes": ["On", "Off"], "link": {"url": "https://example.org", "weight": 3},
-               "settings": "settings/a.json", "spawn": "templates/small", "mesh": "meshes/tri.obj"}}]}})");
+               "settings": "settings/a.json", "spawn": "templates/small", "mesh": "meshes/tri.obj"}}],
+    "children": [{"name": "Big", "components": [{"type": "TestBigLamp", "fields": {"lit": true}}]}]}})");
   AssetDatabase db(root);
   auto t = db.Load<Template>("templates/all.json");
   ASSERT_TRUE(t) << t.error;
-  Everything* e = t->Instantiate(scene).GetComponent<Everything>();
+  SceneObject& all = t->Instantiate(scene);
+  Everything* e = all.GetComponent<Everything>();
   ASSERT_TRUE(e);
+  EXPECT_TRUE(all.FindChild("Big")->GetComponent<BigLamp>()->on);
   EXPECT_TRUE(e->flag);
   EXPECT_EQ(e->count, -7);
   EXPECT_EQ(e->small, 200);
