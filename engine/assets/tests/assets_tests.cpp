@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,8 +159,11 @@ struct AssetsFixture : ::testing::Test {
   Scene& scene = world.CurrentScene();
 
   AssetsFixture() {
+    // One folder per process and test: ctest runs tests in parallel, and so may two builds.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     root = fs::temp_directory_path() /
-           ("squish-assets-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("squish-assets-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(root);
     fs::create_directories(root);
   }
@@ -335,6 +341,21 @@ TEST_F(AssetsFixture, NestedTemplatesKeepTheirOwnReferencesAndTakeOverrides) {
   EXPECT_TRUE(leftSpare->on);
   EXPECT_TRUE(right->GetComponent<BigLamp>()->on);
   EXPECT_FALSE(right->FindChild("Bulb")->GetComponent<Lamp>()->on);
+}
+
+TEST_F(AssetsFixture, AVariantIsATemplateWhoseRootIsAnInstance) {
+  Write("templates/panel.json", kPanel);
+  Write("templates/variant.json", R"({"object": {"template": "templates/panel.json",
+      "name": "Variant", "overrides": [{"path": "Bulb", "component": "TestLamp", "fields": {"on": true}}]}})");
+  AssetDatabase db(root);
+  auto t = db.Load<Template>("templates/variant.json");
+  ASSERT_TRUE(t) << t.error;
+  EXPECT_EQ(t->Name(), "Variant");
+  SceneObject& v = t->Instantiate(scene);
+  EXPECT_EQ(v.Name(), "Variant");
+  Lamp* bulb = v.FindChild("Bulb")->GetComponent<Lamp>();
+  EXPECT_TRUE(bulb->on);
+  EXPECT_EQ(v.GetComponent<Button>()->lamp.Get(), bulb);
 }
 
 TEST_F(AssetsFixture, SettingsAssetsAreSharedPerPathAndLoadByTheirClass) {
@@ -624,8 +645,8 @@ class Starter : public Component {
 };
 const auto kStarter = ComponentType<Starter>("TestStarter").Field("lamp", &Starter::lamp);
 
-struct SceneFixture : AssetsFixture {
-  SceneFixture() {
+struct SceneLoading : AssetsFixture {
+  SceneLoading() {
     Write("scenes/scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/main"]})");
     Write("scenes/boot.json", R"({"object": {"name": "Boot", "components": [{"type": "TestLamp"}]}})");
     Write("scenes/main.json", R"({"name": "Main", "objects": [
@@ -638,7 +659,7 @@ struct SceneFixture : AssetsFixture {
   void Frame() { world.Step(1.0 / 60); }
 };
 
-TEST_F(SceneFixture, BackgroundLoadByBuildIndexKeepsTheObjectMarkedToSurvive) {
+TEST_F(SceneLoading, BackgroundLoadByBuildIndexKeepsTheObjectMarkedToSurvive) {
   AssetDatabase db(root);
   SceneManager scenes(world, db);
   EXPECT_EQ(world.Service<SceneManager>(), &scenes);
@@ -685,7 +706,7 @@ TEST_F(SceneFixture, BackgroundLoadByBuildIndexKeepsTheObjectMarkedToSurvive) {
   EXPECT_EQ(completions.size(), 1u);
 }
 
-TEST_F(SceneFixture, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
+TEST_F(SceneLoading, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
   AssetDatabase db(root);
   SceneManager scenes(world, db);
   ASSERT_NE(scenes.LoadScene(0), nullptr);
