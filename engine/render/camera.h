@@ -14,6 +14,8 @@
 
 namespace sq {
 
+struct RenderAssetTypes;
+
 class RenderTexture;
 
 enum class CameraClear { Color, Depth, Nothing };
@@ -68,6 +70,7 @@ class Camera : public Component {
 
  private:
   bool main_ = false;
+  friend struct RenderAssetTypes;  // template fields
 };
 
 }  // namespace sq

@@ -16,6 +16,8 @@
 
 namespace sq {
 
+struct RenderAssetTypes;
+
 class LineRenderer : public Component {
  public:
   LineRenderer();
@@ -47,6 +49,7 @@ class LineRenderer : public Component {
 
  private:
   std::vector<Vec3> points_;
+  friend struct RenderAssetTypes;  // template fields
 };
 
 }  // namespace sq

@@ -12,6 +12,8 @@
 
 namespace sq {
 
+struct RenderAssetTypes;
+
 class MeshFilter : public Component {
  public:
   const std::shared_ptr<Mesh>& SharedMesh() const { return shared_; }
@@ -31,6 +33,7 @@ class MeshFilter : public Component {
  private:
   std::shared_ptr<Mesh> shared_;
   std::shared_ptr<Mesh> instance_;
+  friend struct RenderAssetTypes;  // template fields
 };
 
 }  // namespace sq

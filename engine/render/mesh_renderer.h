@@ -11,6 +11,8 @@
 
 namespace sq {
 
+struct RenderAssetTypes;
+
 class MeshRenderer : public Component {
  public:
   // The material of slot 0 as assigned (may be shared with other renderers).
@@ -31,6 +33,7 @@ class MeshRenderer : public Component {
  private:
   std::vector<std::shared_ptr<Material>> materials_;
   std::vector<std::weak_ptr<Material>> instances_;  // copies this renderer made
+  friend struct RenderAssetTypes;  // template fields
 };
 
 }  // namespace sq

@@ -58,6 +58,12 @@ class RenderDevice {
   virtual void EndFrame() = 0;
   // Shows the frame (swaps the window's buffers for GL).
   virtual void Present() = 0;
+  // Pixel size of the surface Present shows (the window's drawable size); false without one.
+  virtual bool SurfaceSize(int& width, int& height) const {
+    (void)width;
+    (void)height;
+    return false;
+  }
   // GPU copies of meshes, textures and shaders held right now (0 for a device without any).
   virtual std::size_t LiveResources() const { return 0; }
 };

@@ -7,6 +7,7 @@
 #include "engine/render/bloom.h"
 #include "engine/render/camera.h"
 #include "engine/render/detail/bloom_pass.h"
+#include "engine/render/detail/render_assets.h"
 #include "engine/render/detail/screen_quad.h"
 #include "engine/render/graphics.h"
 #include "engine/render/light.h"
@@ -14,7 +15,6 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shader.h"
-#include "engine/render/window.h"
 
 namespace sq {
 
@@ -81,6 +81,7 @@ struct Renderer::Impl {
 
 Renderer::Renderer(World& world, RenderDevice& device, Window* window)
     : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>()) {
+  (void)detail::RenderAssetTypesRegistered();
   world_.SetService<Renderer>(this);
   renderHook_ = world_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
   presentHook_ = world_.AddFrameHook(FramePhase::Present, [this] { PresentFrame(); });
@@ -92,8 +93,14 @@ Renderer::~Renderer() {
   if (world_.Service<Renderer>() == this) world_.SetService<Renderer>(nullptr);
 }
 
-int Renderer::ScreenWidth() const { return window_ ? window_->DrawableWidth() : impl_->width; }
-int Renderer::ScreenHeight() const { return window_ ? window_->DrawableHeight() : impl_->height; }
+int Renderer::ScreenWidth() const {
+  int w = 0, h = 0;
+  return device_.SurfaceSize(w, h) ? w : impl_->width;
+}
+int Renderer::ScreenHeight() const {
+  int w = 0, h = 0;
+  return device_.SurfaceSize(w, h) ? h : impl_->height;
+}
 
 void Renderer::SetScreenSize(int width, int height) {
   impl_->width = std::max(1, width);

@@ -36,7 +36,8 @@ struct RenderStats {
 
 class Renderer {
  public:
-  // Without a window the screen size is the one given by SetScreenSize (1280 x 720 by default).
+  // The screen size is the device's surface (the window's drawable size), else the one given by
+  // SetScreenSize (1280 x 720 by default). `window` is the one the device presents to, if any.
   Renderer(World& world, RenderDevice& device, Window* window = nullptr);
   ~Renderer();
   Renderer(const Renderer&) = delete;
@@ -44,8 +45,9 @@ class Renderer {
 
   RenderDevice& Device() { return device_; }
   World& GetWorld() { return world_; }
+  Window* GetWindow() const { return window_; }
 
-  // Screen size in pixels (the window's drawable size when there is a window).
+  // Screen size in pixels.
   int ScreenWidth() const;
   int ScreenHeight() const;
   void SetScreenSize(int width, int height);

@@ -169,6 +169,11 @@ class GlDevice final : public RenderDevice {
   }
 
   void Present() override { window_.SwapBuffers(); }
+  bool SurfaceSize(int& width, int& height) const override {
+    width = window_.DrawableWidth();
+    height = window_.DrawableHeight();
+    return width > 0 && height > 0;
+  }
   std::size_t LiveResources() const override { return meshes_.size() + textures_.size() + programs_.size(); }
 
  private:

@@ -595,3 +595,145 @@ TEST(Graphics, AQueueNobodyTakesIsDroppedInsteadOfGrowing) {
 
 }  // namespace
 }  // namespace sq
+
+// ---- Assets: render components in templates, materials, shaders, pictures and meshes ----
+
+#include "engine/assets/asset_database.h"
+
+namespace sq {
+namespace {
+
+class RenderAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::path(testing::TempDir()) / "render_assets";
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_ / "materials");
+    Write("meshes/tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
+    Write("shaders/tint.glsl", "#pragma squish property _Tint color 1 1 1 1\n#pragma squish queue 3000\nvoid main() {}\n");
+    Image img;
+    img.width = img.height = 2;
+    img.rgba.assign(16, 200);
+    ASSERT_TRUE(img.SavePng(root_ / "textures/mark.png"));
+  }
+  void Write(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << text;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(RenderAssets, MaterialFilesTakeTheShadersPropertyTypes) {
+  Write("materials/toy.json", R"({"shader": "Squish/Lit", "name": "Toy", "properties": {
+      "_Color": "#ff8000", "_UseEmission": 1, "_EmissionColor": [0, 0.5, 0, 1],
+      "_MainTex": "textures/mark.png", "_MousePosition": [1, 2, 3, 0],
+      "_NormalMatrix": [1,0,0,5, 0,1,0,6, 0,0,1,7, 0,0,0,1]}})");
+  Write("materials/tint.json", R"({"shader": "shaders/tint.glsl", "renderQueue": 3100,
+      "properties": {"_Tint": [0.5, 0.5, 0.5]}})");
+  AssetDatabase db(root_);
+  auto toy = db.Load<Material>("materials/toy.json");
+  ASSERT_TRUE(toy) << toy.error;
+  EXPECT_EQ(toy->Name(), "Toy");
+  EXPECT_EQ(toy->GetShader()->Name(), "Squish/Lit");
+  EXPECT_EQ(toy->GetColor("_Color"), (Color4{1, 128 / 255.0f, 0, 1}));
+  EXPECT_FLOAT_EQ(toy->GetFloat("_UseEmission"), 1.0f);
+  EXPECT_EQ(toy->GetColor("_EmissionColor"), (Color4{0, 0.5f, 0, 1}));
+  ASSERT_NE(toy->GetTexture("_MainTex"), nullptr);
+  EXPECT_EQ(toy->GetTexture("_MainTex")->Width(), 2);
+  EXPECT_EQ(toy->GetVector("_MousePosition"), (Vec4{1, 2, 3, 0}));
+  EXPECT_EQ(toy->GetMatrix("_NormalMatrix"), Mat4::Translate({5, 6, 7}));
+  auto tint = db.Load<Material>("materials/tint.json");
+  ASSERT_TRUE(tint) << tint.error;
+  EXPECT_EQ(tint->GetColor("_Tint"), (Color4{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(tint->RenderQueue(), 3100);
+  EXPECT_EQ(db.Load<Material>("materials/toy.json").asset, toy.asset);  // shared
+}
+
+TEST_F(RenderAssets, BadMaterialsAreRefusedWithThePlace) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"properties": {}})", "materials/bad.json: /: missing \"shader\""},
+      {R"({"shader": "Squish/Nope"})", "materials/bad.json: /shader: unknown built-in shader 'Squish/Nope'"},
+      {R"({"shader": "Squish/Lit", "propertys": {}})",
+       "materials/bad.json: /propertys: unknown member (a material has shader, name, renderQueue and properties)"},
+      {R"({"shader": "Squish/Lit", "properties": {"_UseEmission": "on"}})",
+       "materials/bad.json: /properties/_UseEmission: expected a number, got a string"},
+      {R"({"shader": "Squish/Lit", "properties": {"_MainTex": "textures/none.png"}})", "textures/none.png"},
+      {R"({"shader": "Squish/Lit", "properties": {"_Odd": [1, 2]}})", "/properties/_Odd: expected a number"},
+  };
+  for (const Case& c : cases) {
+    Write("materials/bad.json", c.json);
+    AssetDatabase db(root_);
+    ScopedLogCapture capture;
+    auto m = db.Load<Material>("materials/bad.json");
+    EXPECT_FALSE(m) << c.json;
+    EXPECT_NE(m.error.find(c.error), std::string::npos) << m.error;
+    EXPECT_EQ(m.error.find('\n'), std::string::npos) << m.error;
+  }
+}
+
+TEST_F(RenderAssets, TemplatesSetRenderComponentFields) {
+  Write("materials/toy.json", R"({"shader": "Squish/Lit", "properties": {"_UseEmission": 1}})");
+  Write("templates/toy.json", R"({"object": {"name": "Toy", "layer": 3, "components": [
+      {"type": "MeshFilter", "fields": {"mesh": "meshes/tri.obj"}},
+      {"type": "MeshRenderer", "fields": {"materials": ["materials/toy.json"]}},
+      {"type": "LineRenderer", "fields": {"startWidth": 0.3, "positions": [[0, 0, 0], [1, 0, 0]],
+                                          "useWorldSpace": false}}],
+    "children": [
+      {"name": "Camera", "components": [
+        {"type": "Camera", "fields": {"main": true, "fieldOfView": 40, "backgroundColor": "#000000",
+                                      "clear": "Depth", "cullingMask": 8}},
+        {"type": "Bloom", "enabled": false, "fields": {"blurAmount": 0.75, "amount": 2.1, "threshold": 0.15}}]},
+      {"name": "Sun", "components": [{"type": "Light", "fields": {"intensity": 0.8, "color": [1, 0.9, 0.8]}}]}]}})");
+  AssetDatabase db(root_);
+  auto t = db.Load<Template>("templates/toy.json");
+  ASSERT_TRUE(t) << t.error;
+  World world;
+  SceneObject& a = t->Instantiate(world.CurrentScene());
+  SceneObject& b = t->Instantiate(world.CurrentScene());
+  ASSERT_NE(a.GetComponent<MeshFilter>()->SharedMesh(), nullptr);
+  EXPECT_EQ(a.GetComponent<MeshFilter>()->SharedMesh()->VertexCount(), 3u);
+  EXPECT_EQ(a.GetComponent<MeshFilter>()->SharedMesh(), b.GetComponent<MeshFilter>()->SharedMesh());
+  MeshRenderer& ra = *a.GetComponent<MeshRenderer>();
+  MeshRenderer& rb = *b.GetComponent<MeshRenderer>();
+  EXPECT_EQ(ra.SharedMaterial(), rb.SharedMaterial());  // one shared material asset
+  ra.InstanceMaterial()->SetFloat("_UseEmission", 0);
+  EXPECT_FLOAT_EQ(rb.InstanceMaterial()->GetFloat("_UseEmission"), 1.0f);
+  const LineRenderer& line = *a.GetComponent<LineRenderer>();
+  EXPECT_FLOAT_EQ(line.startWidth, 0.3f);
+  EXPECT_EQ(line.PositionCount(), 2);
+  EXPECT_FALSE(line.useWorldSpace);
+  ASSERT_NE(line.material, nullptr);  // the default line material stays
+  const Camera& cam = *a.FindChild("Camera")->GetComponent<Camera>();
+  EXPECT_TRUE(cam.IsMain());
+  EXPECT_FLOAT_EQ(cam.fieldOfView, 40);
+  EXPECT_EQ(cam.clear, CameraClear::Depth);
+  EXPECT_EQ(cam.cullingMask, 8u);
+  EXPECT_EQ(cam.backgroundColor, Color4::Black());
+  const Bloom& bloom = *a.FindChild("Camera")->GetComponent<Bloom>();
+  EXPECT_FALSE(bloom.Enabled());
+  EXPECT_FLOAT_EQ(bloom.amount, 2.1f);
+  const Light& sun = *a.FindChild("Sun")->GetComponent<Light>();
+  EXPECT_FLOAT_EQ(sun.intensity, 0.8f);
+  EXPECT_EQ(Camera::Main(world.CurrentScene()), &cam);
+}
+
+TEST_F(RenderAssets, BadMeshOrPictureNamesTheFile) {
+  Write("meshes/broken.obj", "f 1 2 3\n");
+  Write("templates/t.json", R"({"object": {"components": [{"type": "MeshFilter", "fields": {"mesh": "meshes/broken.obj"}}]}})");
+  AssetDatabase db(root_);
+  ScopedLogCapture capture;
+  auto t = db.Load<Template>("templates/t.json");
+  EXPECT_FALSE(t);
+  EXPECT_NE(t.error.find("meshes/broken.obj"), std::string::npos) << t.error;
+  Write("textures/bad.png", "not a png");
+  auto tex = db.Load<Texture>("textures/bad.png");
+  EXPECT_FALSE(tex);
+  EXPECT_NE(tex.error.find("not a readable picture"), std::string::npos) << tex.error;
+}
+
+}  // namespace
+}  // namespace sq
