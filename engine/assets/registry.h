@@ -20,9 +20,9 @@
 // registration (link such libraries whole, or reference the type from code).
 
 #include <initializer_list>
-#include <tuple>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -40,28 +40,26 @@ class TypeBuilder {
  public:
   // A serialised field, read with FieldCodec<F> (a field of T or of one of its bases).
   template <typename F, typename C>
-    requires std::is_base_of_v<C, T>
-  Self& Field(std::string name, F C::*member) {
+  requires std::is_base_of_v<C, T> Self& Field(std::string name, F C::*member) {
     if (!info_) return static_cast<Self&>(*this);
-    info_->ownFields.push_back(
-        {std::move(name), FieldCodec<F>::TypeName(),
-         [member](void* object, const nlohmann::json& j, FieldReader& r) {
-           if (object) {
-             FieldCodec<F>::Read(j, static_cast<C&>(*static_cast<T*>(object)).*member, r);
-           } else {
-             F scratch{};
-             FieldCodec<F>::Read(j, scratch, r);
-           }
-         }});
+    info_->ownFields.push_back({std::move(name), FieldCodec<F>::TypeName(),
+                                [member](void* object, const nlohmann::json& j, FieldReader& r) {
+                                  if (object) {
+                                    FieldCodec<F>::Read(
+                                        j, static_cast<C&>(*static_cast<T*>(object)).*member, r);
+                                  } else {
+                                    F scratch{};
+                                    FieldCodec<F>::Read(j, scratch, r);
+                                  }
+                                }});
     return static_cast<Self&>(*this);
   }
 
   // A field read by a custom function; `read` gets a null target in Check mode.
   template <typename F, typename C>
-    requires std::is_base_of_v<C, T>
-  Self& Field(std::string name, std::string typeName,
-              std::function<void(const nlohmann::json&, F* target, FieldReader&)> read,
-              F C::*member) {
+  requires std::is_base_of_v<C, T> Self& Field(
+      std::string name, std::string typeName,
+      std::function<void(const nlohmann::json&, F* target, FieldReader&)> read, F C::*member) {
     if (!info_) return static_cast<Self&>(*this);
     info_->ownFields.push_back(
         {std::move(name), std::move(typeName),
@@ -86,24 +84,21 @@ class TypeBuilder {
 
   // A method designers can wire to events: no argument, or one bool, int, float or string.
   template <typename R, typename C, typename... A>
-    requires std::is_base_of_v<C, T>
-  Self& Method(std::string name, R (C::*method)(A...)) {
+  requires std::is_base_of_v<C, T> Self& Method(std::string name, R (C::*method)(A...)) {
     return AddMethod<A...>(std::move(name), [method](T& t, auto&&... a) { (t.*method)(a...); });
   }
   template <typename R, typename C, typename... A>
-    requires std::is_base_of_v<C, T>
-  Self& Method(std::string name, R (C::*method)(A...) const) {
+  requires std::is_base_of_v<C, T> Self& Method(std::string name, R (C::*method)(A...) const) {
     return AddMethod<A...>(std::move(name), [method](T& t, auto&&... a) { (t.*method)(a...); });
   }
 
   // Takes over the fields and methods registered for B (looked up at first use).
   template <typename B>
-    requires std::is_base_of_v<B, T>
-  Self& Base() {
+  requires std::is_base_of_v<B, T> Self& Base() {
     if (info_) {
-      info_->bases.push_back(
-          {std::type_index(typeid(B)),
-           [](void* p) -> void* { return static_cast<B*>(static_cast<T*>(p)); }});
+      info_->bases.push_back({std::type_index(typeid(B)), [](void* p) -> void* {
+                                return static_cast<B*>(static_cast<T*>(p));
+                              }});
     }
     return static_cast<Self&>(*this);
   }
@@ -182,7 +177,7 @@ class RecordType : public TypeBuilder<T, RecordType<T>> {
 
 // An enum read from the names of its values.
 template <typename E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 class EnumType {
  public:
   EnumType(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
