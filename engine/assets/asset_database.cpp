@@ -52,7 +52,9 @@ nlohmann::json AssetLoadRequest::ReadJson() const {
           for (const Frame& f : frames) {
             pointer += '/';
             for (char c : f.object ? f.key : std::to_string(f.count))
-              pointer += c == '~' ? std::string("~0") : c == '/' ? std::string("~1") : std::string(1, c);
+              pointer += c == '~'   ? std::string("~0")
+                         : c == '/' ? std::string("~1")
+                                    : std::string(1, c);
           }
           Fail(fmt::format("{0}: the member '{1}' is given twice", pointer, top.key));
         }
@@ -85,7 +87,8 @@ nlohmann::json AssetLoadRequest::ReadJson() const {
 
 // ---- AssetDatabase ----
 
-AssetDatabase::AssetDatabase(fs::path root) : root_(fs::absolute(std::move(root)).lexically_normal()) {}
+AssetDatabase::AssetDatabase(fs::path root)
+    : root_(fs::absolute(std::move(root)).lexically_normal()) {}
 
 fs::path AssetDatabase::FindRoot() {
   if (const char* env = std::getenv("SQUISH_ASSETS"); env && *env) return env;
@@ -129,7 +132,9 @@ std::unordered_map<std::type_index, AssetDatabase::ErasedLoader>& AssetDatabase:
   return loaders;
 }
 
-void AssetDatabase::LogError(const std::string& line) { Log::Error("{0}", line); }
+void AssetDatabase::LogError(const std::string& line) {
+  Log::Error("{0}", line);
+}
 
 std::string AssetDatabase::RegisteredName(std::type_index type) {
   const TypeInfo* t = TypeRegistry::Global().Find(type);
@@ -180,7 +185,9 @@ bool AssetDatabase::IsLoaded(std::string_view path) const {
   return it != cache_.end() && !it->second.empty();
 }
 
-void AssetDatabase::Unload(std::string_view path) { cache_.erase(Normalise(path, nullptr)); }
+void AssetDatabase::Unload(std::string_view path) {
+  cache_.erase(Normalise(path, nullptr));
+}
 
 void AssetDatabase::FailMismatch(const std::string& path, const Entry& e,
                                  const std::string& wanted) const {
@@ -197,7 +204,8 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
   if (path.empty())
     throw AssetError(fmt::format("{0}: {1}", rawPath, problem), AssetError::Kind::Reference,
                      problem);
-  if (category == Category::SettingsBase) category = Category::Settings;
+  if (category == Category::SettingsBase)
+    category = Category::Settings;
   else if (category == Category::Settings && !IsSettingsType(type))
     category = Category::Custom;  // neither a loader nor a settings class: fails below
   const std::string group = category == Category::Template   ? "template"
@@ -231,8 +239,8 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
   const ErasedLoader* loader = category == Category::Custom ? FindLoader(type) : nullptr;
   if (category == Category::Custom && !loader) {
     const std::string what = fmt::format("no loader for assets of type {0}", typeName);
-    throw AssetError(fmt::format("{0}: {1}", DisplayName(path), what),
-                     AssetError::Kind::Reference, what);
+    throw AssetError(fmt::format("{0}: {1}", DisplayName(path), what), AssetError::Kind::Reference,
+                     what);
   }
 
   AssetLoadRequest request{*this, path, file, DisplayName(path)};
@@ -265,7 +273,8 @@ const AssetDatabase::Entry& AssetDatabase::LoadEntry(std::string_view rawPath, s
 Loaded<void> AssetDatabase::LoadSettingsObject(std::string_view path) {
   Loaded<void> out;
   try {
-    out.asset = LoadEntry(path, typeid(SettingsAsset), Category::SettingsBase, "settings asset").object;
+    out.asset =
+        LoadEntry(path, typeid(SettingsAsset), Category::SettingsBase, "settings asset").object;
   } catch (const AssetError& err) {
     out.error = err.what();
     out.kind = err.GetKind();
@@ -287,7 +296,8 @@ AssetDatabase::Entry AssetDatabase::LoadSettings(const AssetLoadRequest& request
     if (!c.is_string()) r.FailType(c, "a settings class name (a string)");
     const std::string name = c.get<std::string>();
     type = TypeRegistry::Global().Find(name);
-    if (!type || type->Kind() != TypeKind::Settings) r.Fail("unknown settings class '" + name + "'");
+    if (!type || type->Kind() != TypeKind::Settings)
+      r.Fail("unknown settings class '" + name + "'");
     if (type->IsAbstract()) r.Fail("the settings class '" + name + "' is abstract");
   }
   std::shared_ptr<void> object = type->CreateSettings();

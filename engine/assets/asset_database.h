@@ -13,16 +13,16 @@
 // What a file becomes depends on the type asked for: Template (and JsonTemplate) reads a JSON
 // template, a registered settings class reads a JSON settings asset, and any other type needs a
 // loader set for it (SetLoader on one database, SetDefaultLoader for all of them). Built in:
-// MeshData (glTF 2.0, OBJ through engine/meshio), SceneList and SceneAsset (engine/assets/scenes.h).
-// Main thread only.
+// MeshData (glTF 2.0, OBJ through engine/meshio), SceneList and SceneAsset
+// (engine/assets/scenes.h). Main thread only.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -40,9 +40,9 @@ class AssetDatabase;
 // What a loader is given.
 struct AssetLoadRequest {
   AssetDatabase& db;
-  std::string path;             // normalised asset path, e.g. "meshes/bear.glb"
-  std::filesystem::path file;   // the file on disk
-  std::string display;          // the file's name in messages
+  std::string path;            // normalised asset path, e.g. "meshes/bear.glb"
+  std::filesystem::path file;  // the file on disk
+  std::string display;         // the file's name in messages
   // Throws AssetError "<display>: <text>"; put the place first: "/fields/x: expected a number".
   [[noreturn]] void Fail(std::string_view text) const;
   // Reads and parses the file as JSON; syntax errors name the line and column.
@@ -60,10 +60,7 @@ struct Loaded {
   explicit operator bool() const { return Ok(); }
   T* operator->() const { return asset.get(); }
   template <typename U = T>
-    requires(!std::is_void_v<U>)
-  U& operator*() const {
-    return *asset;
-  }
+  requires(!std::is_void_v<U>) U& operator*() const { return *asset; }
 };
 
 class AssetDatabase {
@@ -163,8 +160,10 @@ class AssetDatabase {
 
 template <typename T>
 std::string AssetDatabase::NameOf() {
-  if constexpr (std::is_base_of_v<Template, T>) return "template";
-  else return RegisteredName(std::type_index(typeid(T)));
+  if constexpr (std::is_base_of_v<Template, T>)
+    return "template";
+  else
+    return RegisteredName(std::type_index(typeid(T)));
 }
 
 template <typename T>
@@ -172,9 +171,12 @@ Loaded<T> AssetDatabase::Load(std::string_view path) {
   Loaded<T> out;
   try {
     Category category = Category::Custom;
-    if constexpr (std::is_base_of_v<Template, T>) category = Category::Template;
-    else if constexpr (std::is_base_of_v<SettingsAsset, T>) category = Category::SettingsBase;
-    else if (!FindLoader(typeid(T))) category = Category::Settings;
+    if constexpr (std::is_base_of_v<Template, T>)
+      category = Category::Template;
+    else if constexpr (std::is_base_of_v<SettingsAsset, T>)
+      category = Category::SettingsBase;
+    else if (!FindLoader(typeid(T)))
+      category = Category::Settings;
     const std::string wanted = NameOf<T>();
     const Entry& e = LoadEntry(path, typeid(T), category, wanted);
     if (e.type == std::type_index(typeid(T))) {
@@ -203,8 +205,10 @@ void AssetDatabase::Add(std::string_view path, std::shared_ptr<T> asset) {
   if constexpr (std::is_base_of_v<SettingsAsset, T>) e.settings = asset;
   e.object = std::move(asset);
   std::string group = typeid(T).name();
-  if constexpr (std::is_base_of_v<Template, T>) group = "template";
-  else if (std::is_base_of_v<SettingsAsset, T> || IsSettingsType(typeid(T))) group = "settings";
+  if constexpr (std::is_base_of_v<Template, T>)
+    group = "template";
+  else if (std::is_base_of_v<SettingsAsset, T> || IsSettingsType(typeid(T)))
+    group = "settings";
   cache_[Normalise(path, nullptr)][group] = std::move(e);
 }
 

@@ -14,15 +14,22 @@ namespace sq {
 
 std::string_view JsonTypeName(const nlohmann::json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a bool";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return "a bool";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "a number";
-    case nlohmann::json::value_t::string: return "a string";
-    case nlohmann::json::value_t::array: return "an array";
-    case nlohmann::json::value_t::object: return "an object";
-    default: return "an unknown value";
+    case nlohmann::json::value_t::number_float:
+      return "a number";
+    case nlohmann::json::value_t::string:
+      return "a string";
+    case nlohmann::json::value_t::array:
+      return "an array";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -34,9 +41,12 @@ std::string FieldReader::Pointer() const {
   for (const std::string& token : path_) {
     out += '/';
     for (char c : token) {
-      if (c == '~') out += "~0";
-      else if (c == '/') out += "~1";
-      else out += c;
+      if (c == '~')
+        out += "~0";
+      else if (c == '/')
+        out += "~1";
+      else
+        out += c;
     }
   }
   return out;
@@ -108,8 +118,7 @@ double ReadNumber(const nlohmann::json& j, FieldReader& r) {
 void ReadFloats(const nlohmann::json& j, float* out, std::size_t count, std::string_view what,
                 FieldReader& r) {
   if (!j.is_array()) r.FailType(j, what);
-  if (j.size() != count)
-    r.Fail(fmt::format("expected {0}, got an array of {1}", what, j.size()));
+  if (j.size() != count) r.Fail(fmt::format("expected {0}, got an array of {1}", what, j.size()));
   for (std::size_t i = 0; i < count; ++i) {
     auto scope = r.Enter(i);
     out[i] = static_cast<float>(ReadNumber(j[i], r));
@@ -171,7 +180,8 @@ MethodArg ReadArgument(const nlohmann::json& j, ArgKind kind, FieldReader& r) {
       FieldCodec<std::string>::Read(j, v, r);
       return v;
     }
-    case ArgKind::None: break;
+    case ArgKind::None:
+      break;
   }
   return {};
 }
@@ -242,9 +252,10 @@ std::vector<WiredCall> ReadWiredCalls(const nlohmann::json& j, ArgKind raised, F
       call.argument = ReadArgument(c["argument"], kind, r);
       call.fixed = true;
     } else if (kind != ArgKind::None && kind != raised) {
-      r.Fail(fmt::format("the method '{0}' takes {1} and the event passes {2}; give the call an "
-                         "\"argument\"",
-                         methodName, ArgKindName(kind), ArgKindName(raised)));
+      r.Fail(
+          fmt::format("the method '{0}' takes {1} and the event passes {2}; give the call an "
+                      "\"argument\"",
+                      methodName, ArgKindName(kind), ArgKindName(raised)));
     }
     if (!r.Checking()) calls.push_back(std::move(call));
   }
@@ -255,12 +266,14 @@ void Invoke(const WiredCall& call, const MethodArg& raised) {
   Component* c = call.target.Get();
   if (!c || c->IsDestroyed()) return;
   void* object = call.type->FromComponent(*c);
-  if (call.method->arg == ArgKind::None) call.method->call(object, MethodArg{});
-  else call.method->call(object, call.fixed ? call.argument : raised);
+  if (call.method->arg == ArgKind::None)
+    call.method->call(object, MethodArg{});
+  else
+    call.method->call(object, call.fixed ? call.argument : raised);
 }
 
-bool Wire(std::vector<WiredCall>& calls, Component& target, std::string_view method,
-          ArgKind raised, MethodArg fixed) {
+bool Wire(std::vector<WiredCall>& calls, Component& target, std::string_view method, ArgKind raised,
+          MethodArg fixed) {
   const TypeInfo* t = TypeRegistry::Global().Of(target);
   const MethodInfo* m = t ? t->FindMethod(method) : nullptr;
   if (!m) {
@@ -304,9 +317,9 @@ void FieldCodec<Color4>::Read(const nlohmann::json& j, Color4& out, FieldReader&
     return;
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-    r.Fail(fmt::format("expected a colour ([r, g, b], [r, g, b, a] or \"#rrggbbaa\"), got {0}",
-                       j.is_array() ? fmt::format("an array of {0}", j.size())
-                                    : std::string(JsonTypeName(j))));
+    r.Fail(fmt::format(
+        "expected a colour ([r, g, b], [r, g, b, a] or \"#rrggbbaa\"), got {0}",
+        j.is_array() ? fmt::format("an array of {0}", j.size()) : std::string(JsonTypeName(j))));
   float c[4] = {0, 0, 0, 1};
   detail::ReadFloats(j, c, j.size(), "an array of numbers", r);
   out = {c[0], c[1], c[2], c[3]};
@@ -314,9 +327,9 @@ void FieldCodec<Color4>::Read(const nlohmann::json& j, Color4& out, FieldReader&
 
 void FieldCodec<Quat>::Read(const nlohmann::json& j, Quat& out, FieldReader& r) {
   if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-    r.Fail(fmt::format("expected a rotation ([x, y, z] degrees or [x, y, z, w]), got {0}",
-                       j.is_array() ? fmt::format("an array of {0}", j.size())
-                                    : std::string(JsonTypeName(j))));
+    r.Fail(fmt::format(
+        "expected a rotation ([x, y, z] degrees or [x, y, z, w]), got {0}",
+        j.is_array() ? fmt::format("an array of {0}", j.size()) : std::string(JsonTypeName(j))));
   float v[4] = {0, 0, 0, 0};
   detail::ReadFloats(j, v, j.size(), "an array of numbers", r);
   if (j.size() == 3) {

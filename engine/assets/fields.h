@@ -90,7 +90,7 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
         v > static_cast<double>(std::numeric_limits<T>::max()))
       r.Fail(j.dump() + " is out of range");
-    out = j.is_number_float() ? static_cast<T>(v)
+    out = j.is_number_float()      ? static_cast<T>(v)
           : j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
                                    : static_cast<T>(j.get<long long>());
   }
@@ -180,7 +180,7 @@ struct FieldCodec<std::vector<T>> {
 // A component inside the same template: the first component of type T (or derived from it) on
 // the object at the path.
 template <typename T>
-  requires std::derived_from<T, Component>
+requires std::derived_from<T, Component>
 struct FieldCodec<Ref<T>> {
   static std::string TypeName() { return "a path to an object with a " + NameOfT(); }
   static std::string NameOfT() {
@@ -208,8 +208,10 @@ struct FieldCodec<Ref<SceneObject>> {
   static std::string TypeName() { return "a path to an object"; }
   static void Read(const nlohmann::json& j, Ref<SceneObject>& out, FieldReader& r) {
     const std::string path = detail::ReadPath(j, r);
-    if (path.empty()) out.Reset();
-    else out = Ref<SceneObject>(r.ObjectAt(path));
+    if (path.empty())
+      out.Reset();
+    else
+      out = Ref<SceneObject>(r.ObjectAt(path));
   }
 };
 

@@ -21,8 +21,8 @@ std::shared_ptr<JsonTemplate> JsonTemplate::FromJson(const nlohmann::json& j,
   std::vector<detail::NodeDesc> roots;
   {
     auto scope = r.Enter("object");
-    roots.push_back(detail::ParseNode(j["object"], r, db,
-                                      std::filesystem::path(assetPath).stem().string()));
+    roots.push_back(
+        detail::ParseNode(j["object"], r, db, std::filesystem::path(assetPath).stem().string()));
   }
   detail::CheckFields(roots, true, r, db);
   const std::string name = detail::BuiltName(roots.front());
@@ -30,7 +30,9 @@ std::shared_ptr<JsonTemplate> JsonTemplate::FromJson(const nlohmann::json& j,
       new JsonTemplate(name, assetPath, display, std::move(roots.front())));
 }
 
-void JsonTemplate::Build(SceneObject& root) const { BuildInto(root); }
+void JsonTemplate::Build(SceneObject& root) const {
+  BuildInto(root);
+}
 
 void JsonTemplate::BuildInto(SceneObject& object) const {
   std::vector<detail::Made> made;

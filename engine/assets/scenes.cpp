@@ -13,8 +13,7 @@ namespace sq {
 
 std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& j,
                                                  const std::string& display,
-                                                 const std::string& assetPath,
-                                                 AssetDatabase& db) {
+                                                 const std::string& assetPath, AssetDatabase& db) {
   FieldReader r(display, FieldReader::Mode::Check);
   const std::string stem = std::filesystem::path(assetPath).stem().string();
   if (!j.is_object() || !(j.contains("objects") || j.contains("object")))

@@ -16,7 +16,7 @@ struct AssetReport {
   int scenes = 0;
   int sceneLists = 0;
   int settings = 0;
-  int otherJson = 0;  // well-formed JSON of other formats, not loaded
+  int otherJson = 0;                // well-formed JSON of other formats, not loaded
   std::vector<std::string> errors;  // one line each, in path order
   bool Ok() const { return errors.empty(); }
 };

@@ -31,11 +31,16 @@ namespace sq {
 namespace detail {
 template <typename T>
 constexpr ArgKind ArgKindOf() {
-  if constexpr (std::is_same_v<T, bool>) return ArgKind::Bool;
-  else if constexpr (std::is_same_v<T, int>) return ArgKind::Int;
-  else if constexpr (std::is_same_v<T, float>) return ArgKind::Float;
-  else if constexpr (std::is_same_v<T, std::string>) return ArgKind::String;
-  else static_assert(sizeof(T) == 0, "wired events and methods take bool, int, float or std::string");
+  if constexpr (std::is_same_v<T, bool>)
+    return ArgKind::Bool;
+  else if constexpr (std::is_same_v<T, int>)
+    return ArgKind::Int;
+  else if constexpr (std::is_same_v<T, float>)
+    return ArgKind::Float;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return ArgKind::String;
+  else
+    static_assert(sizeof(T) == 0, "wired events and methods take bool, int, float or std::string");
 }
 
 // One resolved call.
@@ -43,7 +48,7 @@ struct WiredCall {
   Ref<Component> target;
   const TypeInfo* type = nullptr;  // the target's registered type
   const MethodInfo* method = nullptr;
-  bool fixed = false;    // pass `argument` instead of the raised value
+  bool fixed = false;  // pass `argument` instead of the raised value
   MethodArg argument;
 };
 
@@ -52,8 +57,8 @@ struct WiredCall {
 std::vector<WiredCall> ReadWiredCalls(const nlohmann::json& j, ArgKind raised, FieldReader& r);
 void Invoke(const WiredCall& call, const MethodArg& raised);
 // Resolves one call in code; false (with an error logged) when the method isn't registered.
-bool Wire(std::vector<WiredCall>& calls, Component& target, std::string_view method,
-          ArgKind raised, MethodArg fixed);
+bool Wire(std::vector<WiredCall>& calls, Component& target, std::string_view method, ArgKind raised,
+          MethodArg fixed);
 }  // namespace detail
 
 template <typename... Args>
@@ -85,8 +90,10 @@ class WiredEventOf {
   void ClearWired() { calls_.clear(); }
 
   static constexpr ArgKind RaisedKind() {
-    if constexpr (sizeof...(Args) == 0) return ArgKind::None;
-    else return detail::ArgKindOf<std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>>();
+    if constexpr (sizeof...(Args) == 0)
+      return ArgKind::None;
+    else
+      return detail::ArgKindOf<std::decay_t<std::tuple_element_t<0, std::tuple<Args...>>>>();
   }
 
  private:

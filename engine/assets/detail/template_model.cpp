@@ -35,7 +35,8 @@ std::vector<std::string> SplitPath(std::string_view path, const FieldReader& r) 
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = path.find('/', start);
-    const std::string_view seg = path.substr(start, end == std::string_view::npos ? end : end - start);
+    const std::string_view seg =
+        path.substr(start, end == std::string_view::npos ? end : end - start);
     if (seg.empty()) r.Fail(fmt::format("malformed path '{0}'", path));
     if (seg != ".") out.emplace_back(seg);
     if (end == std::string_view::npos) break;
@@ -69,8 +70,10 @@ class ModelResolver final : public PathResolver {
     const NodeDesc* node = singleRoot_ ? &roots_.front() : nullptr;
     for (const std::string& seg : SplitPath(path, r)) {
       std::vector<const NodeDesc*> candidates;
-      if (node) BuiltChildren(*node, candidates);
-      else for (const NodeDesc& n : roots_) candidates.push_back(&n);
+      if (node)
+        BuiltChildren(*node, candidates);
+      else
+        for (const NodeDesc& n : roots_) candidates.push_back(&n);
       const NodeDesc* next = nullptr;
       for (const NodeDesc* c : candidates) {
         if (BuiltName(*c) == seg) {
@@ -178,7 +181,8 @@ const NodeDesc* FindInside(const NodeDesc& root, std::string_view path, const Fi
 }
 
 OverrideDesc ParseOverride(const nlohmann::json& j, const JsonTemplate& nested, FieldReader& r) {
-  if (!j.is_object()) r.FailType(j, "an override ({\"path\": ..., \"component\": ..., \"fields\": {...}})");
+  if (!j.is_object())
+    r.FailType(j, "an override ({\"path\": ..., \"component\": ..., \"fields\": {...}})");
   CheckKeys(j, {"path", "component", "fields"}, "an override", r);
   OverrideDesc o;
   if (!j.contains("path")) r.Fail("the override has no \"path\"");
@@ -250,10 +254,10 @@ ComponentDesc ParseComponent(const nlohmann::json& j, FieldReader& r) {
 NodeDesc ParseNode(const nlohmann::json& j, FieldReader& r, AssetDatabase& db,
                    const std::string& defaultName) {
   if (!j.is_object()) r.FailType(j, "an object (a scene object)");
-  CheckKeys(j,
-            {"name", "active", "layer", "transform", "components", "children", "template",
-             "overrides"},
-            "an object", r);
+  CheckKeys(
+      j,
+      {"name", "active", "layer", "transform", "components", "children", "template", "overrides"},
+      "an object", r);
   NodeDesc d;
   if (j.contains("template")) {
     auto scope = r.Enter("template");
@@ -340,8 +344,7 @@ NodeDesc ParseNode(const nlohmann::json& j, FieldReader& r, AssetDatabase& db,
   return d;
 }
 
-void CheckFields(std::vector<NodeDesc>& roots, bool singleRoot, FieldReader& r,
-                 AssetDatabase& db) {
+void CheckFields(std::vector<NodeDesc>& roots, bool singleRoot, FieldReader& r, AssetDatabase& db) {
   ModelResolver resolver(roots, singleRoot);
   r.SetResolver(&resolver);
   r.SetDatabase(&db);

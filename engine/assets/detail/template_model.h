@@ -28,7 +28,7 @@ struct ComponentDesc {
 
 // Field values set on a component inside a nested template instance.
 struct OverrideDesc {
-  std::string path;        // inside the instance ("." its root)
+  std::string path;         // inside the instance ("." its root)
   ComponentDesc component;  // type: the first component of this type (or derived) there
 };
 

@@ -25,13 +25,15 @@ namespace fs = std::filesystem;
 // ---- test types ----
 
 enum class Mode { Off, Blink, On };
-const EnumType<Mode> kMode("TestMode", {{"Off", Mode::Off}, {"Blink", Mode::Blink}, {"On", Mode::On}});
+const EnumType<Mode> kMode("TestMode",
+                           {{"Off", Mode::Off}, {"Blink", Mode::Blink}, {"On", Mode::On}});
 
 struct Link {
   std::string url;
   int weight = 1;
 };
-const auto kLink = RecordType<Link>("TestLink").Field("url", &Link::url).Field("weight", &Link::weight);
+const auto kLink =
+    RecordType<Link>("TestLink").Field("url", &Link::url).Field("weight", &Link::weight);
 
 class Lamp : public Component {
  public:
@@ -104,7 +106,8 @@ const auto kSpecialSettings = SettingsType<SpecialSettings>("SpecialSettings")
 struct PlainSettings {
   int count = 0;
 };
-const auto kPlainSettings = SettingsType<PlainSettings>("PlainSettings").Field("count", &PlainSettings::count);
+const auto kPlainSettings =
+    SettingsType<PlainSettings>("PlainSettings").Field("count", &PlainSettings::count);
 
 class Everything : public Component {
  public:
@@ -162,8 +165,7 @@ struct AssetsFixture : ::testing::Test {
     // One folder per process and test: ctest runs tests in parallel, and so may two builds.
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');
-    root = fs::temp_directory_path() /
-           ("squish-assets-" + std::to_string(getpid()) + "-" + name);
+    root = fs::temp_directory_path() / ("squish-assets-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(root);
     fs::create_directories(root);
   }
@@ -253,7 +255,8 @@ TEST_F(AssetsFixture, ReadsEveryFieldKind) {
   Write("settings/a.json", R"({"class": "TestSettings", "radius": 0.5})");
   Write("templates/small.json", R"({"object": {"name": "Small"}})");
   Write("meshes/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-  Write("templates/all.json", R"({"object": {"name": "All", "components": [{"type": "TestEverything",
+  Write("templates/all.json",
+        R"({"object": {"name": "All", "components": [{"type": "TestEverything",
     "fields": {"flag": true, "count": -7, "small": 200, "radius": 1.5, "precise": 2,
                "title": "hi", "v2": [1, 2], "v3": [1, 2, 3], "v4": [1, 2, 3, 4],
                "tint": [0.5, 0.25, 1], "hex": "#ff000080", "euler": [0, 90, 0],
@@ -324,7 +327,8 @@ TEST_F(AssetsFixture, NestedTemplatesKeepTheirOwnReferencesAndTakeOverrides) {
   EXPECT_FLOAT_EQ(right->GetComponent<BigLamp>()->size, 2);
 
   // The nested panel's own references point into its own copy.
-  EXPECT_EQ(left->GetComponent<Button>()->lamp.Get(), left->FindChild("Bulb")->GetComponent<Lamp>());
+  EXPECT_EQ(left->GetComponent<Button>()->lamp.Get(),
+            left->FindChild("Bulb")->GetComponent<Lamp>());
   Button* master = board.FindChild("Master")->GetComponent<Button>();
   EXPECT_EQ(master->lamp.Get(), right->FindChild("Bulb")->GetComponent<Lamp>());
   // Overrides: a value set on a component inside the instance, and a wired event of the
@@ -385,8 +389,8 @@ TEST_F(AssetsFixture, SettingsAssetsAreSharedPerPathAndLoadByTheirClass) {
 
   auto wrong = db.Load<SpecialSettings>("settings/plain-base.json");
   EXPECT_FALSE(wrong);
-  EXPECT_EQ(wrong.error,
-            db.DisplayName("settings/plain-base.json") + ": is a TestSettings, not a SpecialSettings");
+  EXPECT_EQ(wrong.error, db.DisplayName("settings/plain-base.json") +
+                             ": is a TestSettings, not a SpecialSettings");
 }
 
 // ---- bad input ----
@@ -399,101 +403,169 @@ struct BadCase {
   const char* message;  // after "<file>: "
 };
 
-std::ostream& operator<<(std::ostream& os, const BadCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const BadCase& c) {
+  return os << c.name;
+}
 
 const BadCase kBadCases[] = {
-    {"MalformedJson", {{"t.json", "{\"object\": {\"name\": \"A\",}}"}}, "t.json", "t.json",
+    {"MalformedJson",
+     {{"t.json", "{\"object\": {\"name\": \"A\",}}"}},
+     "t.json",
+     "t.json",
      "line 1, column 25: syntax error while parsing object key - unexpected '}'; expected string "
      "literal"},
     {"UnknownComponent",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "Nope"}]}})"}},
-     "t.json", "t.json", "/object/components/1/type: unknown component type 'Nope'"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "Nope"}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/1/type: unknown component type 'Nope'"},
     {"UnknownField",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp", "fields": {"onn": true}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/onn: unknown field 'onn' of TestLamp"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestLamp", "fields": {"onn": true}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/onn: unknown field 'onn' of TestLamp"},
     {"WrongType",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"radius": "big"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/radius: expected a number, got a string"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"radius": "big"}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/radius: expected a number, got a string"},
     {"WrongVectorLength",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"points": [[1, 2]]}}]}})"}},
-     "t.json", "t.json",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"points": [[1, 2]]}}]}})"}},
+     "t.json",
+     "t.json",
      "/object/components/0/fields/points/0: expected an array of 3 numbers, got an array of 2"},
     {"UnknownEnumValue",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mode": "Dim"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/mode: unknown TestMode 'Dim' (one of Off, Blink, On)"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mode": "Dim"}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/mode: unknown TestMode 'Dim' (one of Off, Blink, On)"},
     {"DanglingInternalPath",
-     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B/C"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/lamp: no object at the path 'B/C'"},
+     {{"t.json",
+       R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B/C"}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/lamp: no object at the path 'B/C'"},
     {"ReferenceToMissingComponent",
-     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/lamp: the object 'B' has no TestLamp"},
+     {{"t.json",
+       R"({"object": {"name": "A", "children": [{"name": "B"}], "components": [{"type": "TestButton", "fields": {"lamp": "B"}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/lamp: the object 'B' has no TestLamp"},
     {"UnknownWiredMethod",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "Explode"}]}}]}})"}},
-     "t.json", "t.json",
-     "/object/components/1/fields/onClick/0/method: no registered method 'Explode' on any component "
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "Explode"}]}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/1/fields/onClick/0/method: no registered method 'Explode' on any "
+     "component "
      "of the object '.'"},
     {"WiredMethodNeedsArgument",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel"}]}}]}})"}},
-     "t.json", "t.json",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel"}]}}]}})"}},
+     "t.json",
+     "t.json",
      "/object/components/1/fields/onClick/0/method: the method 'SetLevel' takes a float and the "
      "event passes no argument; give the call an \"argument\""},
     {"WiredArgumentOfWrongType",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel", "argument": "x"}]}}]}})"}},
-     "t.json", "t.json",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestLamp"}, {"type": "TestButton", "fields": {"onClick": [{"target": ".", "method": "SetLevel", "argument": "x"}]}}]}})"}},
+     "t.json",
+     "t.json",
      "/object/components/1/fields/onClick/0/method/argument: expected a number, got a string"},
     {"MissingAssetFile",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mesh": "meshes/none.obj"}}]}})"}},
-     "t.json", "t.json", "/object/components/0/fields/mesh: no asset file 'meshes/none.obj'"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"mesh": "meshes/none.obj"}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/mesh: no asset file 'meshes/none.obj'"},
     {"MissingNestedTemplate",
      {{"t.json", R"({"object": {"name": "A", "children": [{"template": "gone.json"}]}})"}},
-     "t.json", "t.json", "/object/children/0/template: no asset file 'gone.json'"},
+     "t.json",
+     "t.json",
+     "/object/children/0/template: no asset file 'gone.json'"},
     {"MalformedReferencedAsset",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "TestSettings", "radius": [1]})"}},
-     "t.json", "s.json", "/radius: expected a number, got an array"},
+     "t.json",
+     "s.json",
+     "/radius: expected a number, got an array"},
     {"UnknownSettingsClass",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "Mystery"})"}},
-     "t.json", "s.json", "/class: unknown settings class 'Mystery'"},
+     "t.json",
+     "s.json",
+     "/class: unknown settings class 'Mystery'"},
     {"ReferencedAssetOfWrongClass",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"settings": "s.json"}}]}})"},
       {"s.json", R"({"class": "PlainSettings"})"}},
-     "t.json", "t.json",
+     "t.json",
+     "t.json",
      "/object/components/0/fields/settings: 's.json' is a PlainSettings, not a TestSettings"},
     {"PathLeavingTheRoot",
-     {{"t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "../t.json"}}]}})"}},
-     "t.json", "t.json",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "../t.json"}}]}})"}},
+     "t.json",
+     "t.json",
      "/object/components/0/fields/spawn: the asset path '../t.json' leaves the assets folder"},
     {"ReferenceCycle",
      {{"t.json", R"({"object": {"name": "A", "children": [{"template": "u.json"}]}})"},
       {"u.json", R"({"object": {"name": "U", "children": [{"template": "t.json"}]}})"}},
-     "t.json", "u.json", "/object/children/0/template: the reference to 't.json' makes a cycle"},
+     "t.json",
+     "u.json",
+     "/object/children/0/template: the reference to 't.json' makes a cycle"},
     {"UnknownObjectMember",
      {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B", "component": []}]}})"}},
-     "t.json", "t.json",
+     "t.json",
+     "t.json",
      "/object/children/0/component: unknown member 'component' of an object (one of name, active, "
      "layer, transform, components, children, template, overrides)"},
     {"ChildWithoutName",
      {{"t.json", R"({"object": {"name": "A", "children": [{"active": false}]}})"}},
-     "t.json", "t.json", "/object/children/0: the object has no \"name\""},
+     "t.json",
+     "t.json",
+     "/object/children/0: the object has no \"name\""},
     {"OverridePathOutsideTheInstance",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb/Nope", "component": "TestLamp"}]}]}})"}},
-     "t.json", "t.json",
+     {{"p.json",
+       R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json",
+       R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb/Nope", "component": "TestLamp"}]}]}})"}},
+     "t.json",
+     "t.json",
      "/object/children/0/overrides/0/path: no object at the path 'Bulb/Nope' inside 'p.json'"},
     {"OverrideOfAComponentNotThere",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestButton", "fields": {}}]}]}})"}},
-     "t.json", "t.json", "/object/children/0/overrides/0/component: the object 'Bulb' has no TestButton"},
+     {{"p.json",
+       R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json",
+       R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestButton", "fields": {}}]}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/children/0/overrides/0/component: the object 'Bulb' has no TestButton"},
     {"OverrideFieldOfWrongType",
-     {{"p.json", R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
-      {"t.json", R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestLamp", "fields": {"on": "yes"}}]}]}})"}},
-     "t.json", "t.json",
+     {{"p.json",
+       R"({"object": {"name": "P", "children": [{"name": "Bulb", "components": [{"type": "TestLamp"}]}]}})"},
+      {"t.json",
+       R"({"object": {"name": "A", "children": [{"template": "p.json", "overrides": [{"path": "Bulb", "component": "TestLamp", "fields": {"on": "yes"}}]}]}})"}},
+     "t.json",
+     "t.json",
      "/object/children/0/overrides/0/fields/on: expected a bool, got a string"},
     {"DuplicateMember",
-     {{"t.json", R"({"object": {"name": "A", "children": [{"name": "B"}, {"name": "C", "active": true, "active": false}]}})"}},
-     "t.json", "t.json", "/object/children/1/active: the member 'active' is given twice"},
-    {"NotATemplate", {{"t.json", R"({"class": "TestSettings"})"}}, "t.json", "t.json",
+     {{"t.json",
+       R"({"object": {"name": "A", "children": [{"name": "B"}, {"name": "C", "active": true, "active": false}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/children/1/active: the member 'active' is given twice"},
+    {"NotATemplate",
+     {{"t.json", R"({"class": "TestSettings"})"}},
+     "t.json",
+     "t.json",
      "/: expected a template: an object with an \"object\" member (the root object)"},
 };
 
@@ -572,9 +644,12 @@ TEST_F(AssetsFixture, PluggedLoadersAndAddedAssetsAreSharedLikeLoadedOnes) {
   EXPECT_TRUE(db.Load<Template>("templates/one.json"));
   EXPECT_TRUE(db.Load<SceneAsset>("templates/one.json"));
 
-  auto code = std::make_shared<CodeTemplate>("Coded", [](SceneObject& o) { o.AddComponent<Lamp>(); });
+  auto code =
+      std::make_shared<CodeTemplate>("Coded", [](SceneObject& o) { o.AddComponent<Lamp>(); });
   db.Add<Template>("templates/coded.json", code);
-  Write("t.json", R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "templates/coded.json"}}]}})");
+  Write(
+      "t.json",
+      R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"spawn": "templates/coded.json"}}]}})");
   auto t = db.Load<Template>("t.json");
   ASSERT_TRUE(t) << t.error;
   EXPECT_EQ(t->Instantiate(scene).GetComponent<Everything>()->spawn.Get(), code.get());
@@ -587,7 +662,7 @@ TEST_F(AssetsFixture, CodeWiringChecksTheRegisteredMethods) {
   ScopedLogCapture capture;
   EXPECT_TRUE(e.Wire(lamp, "SetLevel"));
   EXPECT_TRUE(e.Wire(lamp, "SetLabel", std::string("fixed")));
-  EXPECT_FALSE(e.Wire(lamp, "SetLabel"));          // takes a string, the event passes a float
+  EXPECT_FALSE(e.Wire(lamp, "SetLabel"));  // takes a string, the event passes a float
   EXPECT_FALSE(e.Wire(lamp, "Missing"));
   EXPECT_EQ(capture.Lines().size(), 2u);
   e.Raise(0.75f);
@@ -648,13 +723,16 @@ const auto kStarter = ComponentType<Starter>("TestStarter").Field("lamp", &Start
 struct SceneLoading : AssetsFixture {
   SceneLoading() {
     Write("scenes/scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/main"]})");
-    Write("scenes/boot.json", R"({"object": {"name": "Boot", "components": [{"type": "TestLamp"}]}})");
+    Write("scenes/boot.json",
+          R"({"object": {"name": "Boot", "components": [{"type": "TestLamp"}]}})");
     Write("scenes/main.json", R"({"name": "Main", "objects": [
         {"name": "Camera", "components": [{"type": "TestLamp"}]},
         {"name": "UI", "children": [{"name": "Play", "components": [
             {"type": "TestStarter", "fields": {"lamp": "Camera"}},
             {"type": "TestButton", "fields": {"onClick": [{"target": "Camera", "method": "ToOn"}]}}]}]}]})");
-    Write("scenes/broken.json", R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "TestButton", "fields": {"lamp": "Nowhere"}}]}]})");
+    Write(
+        "scenes/broken.json",
+        R"({"name": "Broken", "objects": [{"name": "A", "components": [{"type": "TestButton", "fields": {"lamp": "Nowhere"}}]}]})");
   }
   void Frame() { world.Step(1.0 / 60); }
 };
@@ -725,7 +803,8 @@ TEST_F(SceneLoading, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
                    db.DisplayName("scenes/broken.json") +
                        ": /objects/0/components/0/fields/lamp: no object at the path 'Nowhere'"});
   std::vector<std::string> failures;
-  for (Case& c : cases) c.load->failed.Subscribe([&](const std::string& e) { failures.push_back(e); });
+  for (Case& c : cases)
+    c.load->failed.Subscribe([&](const std::string& e) { failures.push_back(e); });
   for (int i = 0; i < 4; ++i) Frame();
 
   for (const Case& c : cases) {
@@ -745,8 +824,10 @@ TEST_F(SceneLoading, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
 // ---- validation pass ----
 
 TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
-  Write("templates/good.json", R"({"object": {"name": "G", "components": [{"type": "TestLamp"}]}})");
-  Write("templates/bad.json", R"({"object": {"name": "B", "components": [{"type": "TestLamp", "fields": {"on": 1}}]}})");
+  Write("templates/good.json",
+        R"({"object": {"name": "G", "components": [{"type": "TestLamp"}]}})");
+  Write("templates/bad.json",
+        R"({"object": {"name": "B", "components": [{"type": "TestLamp", "fields": {"on": 1}}]}})");
   Write("settings/good.json", R"({"class": "PlainSettings", "count": 2})");
   Write("settings/bad.json", R"({"class": "TestSettings", "title": 5})");
   Write("scenes/scenes.json", R"({"scenes": ["scenes/one.json", "scenes/missing.json"]})");
@@ -762,16 +843,17 @@ TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
   EXPECT_EQ(report.scenes, 1);
   EXPECT_EQ(report.sceneLists, 1);
   EXPECT_EQ(report.otherJson, 1);
-  EXPECT_EQ(report.errors,
-            (std::vector<std::string>{
-                db.DisplayName("broken.json") +
-                    ": line 1, column 6: syntax error while parsing array - unexpected end of "
-                    "input; expected ']'",
-                db.DisplayName("scenes/scenes.json") + ": /scenes/1: no asset file 'scenes/missing.json'",
-                db.DisplayName("settings/bad.json") + ": /title: expected a string, got a number",
-                db.DisplayName("templates/bad.json") +
-                    ": /object/components/0/fields/on: expected a bool, got a number",
-            }));
+  EXPECT_EQ(
+      report.errors,
+      (std::vector<std::string>{
+          db.DisplayName("broken.json") +
+              ": line 1, column 6: syntax error while parsing array - unexpected end of "
+              "input; expected ']'",
+          db.DisplayName("scenes/scenes.json") + ": /scenes/1: no asset file 'scenes/missing.json'",
+          db.DisplayName("settings/bad.json") + ": /title: expected a string, got a number",
+          db.DisplayName("templates/bad.json") +
+              ": /object/components/0/fields/on: expected a bool, got a number",
+      }));
 }
 
 // Every template, scene and settings asset the game ships loads cleanly with the types the
