@@ -1,0 +1,77 @@
+#include "softbody/decal_drawer.h"
+
+#include "engine/assets/registry.h"
+#include "engine/render/graphics.h"
+
+void DecalDrawer::OnCreate() {
+  layer_ = Object().Layer();
+}
+
+void DecalDrawer::OnEnable() {
+  // After the routines (where marks draw) and before the renderer takes the frame's draws.
+  if (!hook_) hook_ = GetWorld().AddFrameHook(sq::FramePhase::LateUpdate, [this] { Submit(); });
+}
+
+void DecalDrawer::OnDisable() {
+  if (hook_) GetWorld().RemoveFrameHook(hook_);
+  hook_ = 0;
+  decalsData_.clear();
+}
+
+void DecalDrawer::DrawDecal(sq::Vec3 position, const sq::Mat4& normalMatrix, float power) {
+  auto material = std::make_shared<sq::Material>(decalShader, "Decal");
+  material->SetTexture("_MainTex", decalTexture);
+  material->SetFloat("_DecalSize", size_);
+  decalsData_.emplace_back(position, normalMatrix, std::move(material), power);
+}
+
+void DecalDrawer::Submit() {
+  for (DecalDrawData& d : decalsData_) {
+    d.material->SetVector("_MousePosition", {d.position.x, d.position.y, d.position.z, 0.0f});
+    d.material->SetFloat("_DecalPower", d.power);
+    d.material->SetMatrix("_NormalMatrix", d.normalMatrix);
+    if (mesh) sq::Graphics::DrawMesh(mesh, sq::Mat4::Identity(), d.material, layer_);
+  }
+  // The immediate-draw queue holds the materials until the frame is drawn; the drawer lets go.
+  decalsData_.clear();
+}
+
+struct DecalDrawerFields {
+  static void Register() {
+    using sq::FieldReader;
+    sq::ComponentType<DecalDrawer>("DecalDrawer")
+        .Field<std::shared_ptr<const sq::Shader>>(
+            "decalShader", "the name of a shader",
+            [](const nlohmann::json& j, std::shared_ptr<const sq::Shader>* out, FieldReader& r) {
+              std::string name;
+              sq::FieldCodec<std::string>::Read(j, name, r);
+              auto shader = sq::Shader::Find(name);
+              if (!shader) r.Fail("no shader named \"" + name + "\"");
+              if (out) *out = std::move(shader);
+            },
+            &DecalDrawer::decalShader)
+        .Field<std::shared_ptr<sq::Mesh>>(
+            "mesh", "a mesh file",
+            [](const nlohmann::json& j, std::shared_ptr<sq::Mesh>* out, FieldReader& r) {
+              sq::AssetRef<sq::MeshData> data;
+              sq::FieldCodec<sq::AssetRef<sq::MeshData>>::Read(j, data, r);
+              if (out) *out = data ? sq::Mesh::FromData(*data, data.Path()) : nullptr;
+            },
+            &DecalDrawer::mesh)
+        .Field<std::shared_ptr<const sq::Texture>>(
+            "decalTexture", "a texture file",
+            [](const nlohmann::json& j, std::shared_ptr<const sq::Texture>* out, FieldReader& r) {
+              sq::AssetRef<sq::Texture> texture;
+              sq::FieldCodec<sq::AssetRef<sq::Texture>>::Read(j, texture, r);
+              if (out) *out = texture.Shared();
+            },
+            &DecalDrawer::decalTexture);
+  }
+};
+
+namespace {
+const bool kDecalDrawerRegistered = [] {
+  DecalDrawerFields::Register();
+  return true;
+}();
+}  // namespace

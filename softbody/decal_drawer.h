@@ -1,0 +1,64 @@
+#pragma once
+// DecalDrawer: queues the squeeze marks drawn during a frame and submits them as immediate draws
+// of `mesh`, one material instance a request, after the frame's routines have run.
+//
+// The decal shader receives "_MainTex" (the mark picture), "_DecalSize" (mark size in toy-local
+// units), "_MousePosition" (mark centre in toy-local space, w 0), "_NormalMatrix" (rows: two
+// surface tangents and the normal at the mark, toy-local) and "_DecalPower" (opacity 0 to 1).
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene.h"
+#include "math/math.h"
+
+class DecalDrawer : public sq::Component {
+ public:
+  // One queued draw request, with the material instance made for it.
+  class DecalDrawData {
+   public:
+    DecalDrawData(sq::Vec3 position, const sq::Mat4& normalMatrix,
+                  std::shared_ptr<sq::Material> material, float power)
+        : position(position),
+          normalMatrix(normalMatrix),
+          power(power),
+          material(std::move(material)) {}
+    sq::Vec3 position;
+    sq::Mat4 normalMatrix;
+    float power;
+    std::shared_ptr<sq::Material> material;
+  };
+
+  std::shared_ptr<const sq::Shader> decalShader;
+  std::shared_ptr<sq::Mesh> mesh;
+  std::shared_ptr<const sq::Texture> decalTexture;
+
+  // Queues one draw of a mark for this frame's submission.
+  void DrawDecal(sq::Vec3 position, const sq::Mat4& normalMatrix, float power);
+  // The mark size given to every material as "_DecalSize".
+  void SetSize(float size) { size_ = size; }
+  float Size() const { return size_; }
+  int Layer() const { return layer_; }
+  const std::vector<DecalDrawData>& Queued() const { return decalsData_; }
+
+  // Submits the queue (in queue order) to the immediate draws of this frame and empties it. Runs
+  // by itself at the end of the frame's routines; callable directly by tools.
+  void Submit();
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend struct DecalDrawerFields;
+  int layer_ = 0;
+  std::vector<DecalDrawData> decalsData_;
+  float size_ = 0.0f;
+  std::uint64_t hook_ = 0;
+};
