@@ -104,6 +104,15 @@ void Mesh::IndicesChanged() {
 
 void Mesh::FitOtherArrays() {
   const std::size_t n = positions_.size();
+  for (std::size_t s = 0; s < triangles_.size(); ++s) {
+    auto& tris = triangles_[s];
+    if (!tris.empty() && *std::max_element(tris.begin(), tris.end()) >= n) {
+      Log::Error("Mesh '{0}': submesh {1} uses vertices beyond the new count {2}; its triangles are cleared",
+                 name_, s, n);
+      tris.clear();
+      ++indexVersion_;
+    }
+  }
   if (normals_.size() != n) normals_.clear();
   if (uvs_.size() != n) uvs_.clear();
   if (colors_.size() != n) colors_.clear();
@@ -111,8 +120,9 @@ void Mesh::FitOtherArrays() {
 }
 
 void Mesh::SetVertices(std::vector<Vec3> positions) {
+  const bool sameCount = positions.size() == positions_.size();
   positions_ = std::move(positions);
-  FitOtherArrays();
+  if (!sameCount) FitOtherArrays();
   VerticesChanged();
 }
 

@@ -66,7 +66,8 @@ class Mesh final : public RenderResource {
   const std::vector<Vec4>& Tangents() const { return tangents_; }
 
   // Replaces every position in one assignment. A different vertex count clears the other
-  // vertex arrays when their length no longer matches.
+  // vertex arrays when their length no longer matches, and (with a logged error) the triangle
+  // lists that name vertices beyond the new count: set the vertices first, then the triangles.
   void SetVertices(std::vector<Vec3> positions);
   void SetVertices(std::span<const Vec3> positions);
   void SetNormals(std::vector<Vec3> normals);

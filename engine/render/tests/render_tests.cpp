@@ -82,6 +82,9 @@ TEST(Mesh, VertexCountChangeDropsMismatchedArraysAndBadTrianglesAreRefused) {
   EXPECT_NE(capture.Lines().back().message.find("out of range"), std::string::npos);
   m->SetUvs({{0, 0}});  // wrong length
   EXPECT_TRUE(m->Uvs().empty());
+  // Fewer vertices than the triangles name: the triangles go, never indices past the end.
+  m->SetVertices(std::vector<Vec3>{{0, 0, 0}, {1, 0, 0}});
+  EXPECT_TRUE(m->Triangles().empty());
 }
 
 TEST(Mesh, CopiesAreIndependentResources) {
