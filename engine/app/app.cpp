@@ -1,6 +1,5 @@
 #include "engine/app/app.h"
 
-#include "engine/app/engine_types.h"
 
 #include <SDL.h>
 
@@ -27,7 +26,6 @@ namespace sq {
 App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
 
 std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
-  RegisterEngineAssetTypes();
   std::unique_ptr<App> app(new App(desc));
   auto fail = [&](std::string message) -> std::unique_ptr<App> {
     if (error) *error = std::move(message);

@@ -46,7 +46,12 @@ void Deliver(SceneObject* o, Call&& call) {
 
 }  // namespace
 
-PointerDispatcher::PointerDispatcher() = default;
+namespace detail {
+bool PhysicsAssetTypesRegistered();
+}  // namespace detail
+
+// Naming the registration here keeps it in every program that dispatches pointers.
+PointerDispatcher::PointerDispatcher() { (void)detail::PhysicsAssetTypesRegistered(); }
 
 PointerDispatcher::~PointerDispatcher() {
   Uninstall();

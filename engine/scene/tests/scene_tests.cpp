@@ -34,9 +34,9 @@ class Recorder : public Component {
 };
 
 struct SceneFixture : ::testing::Test {
+  Trace trace;  // outlives the world, whose teardown still records hooks
   World world;
   Scene& scene = world.CurrentScene();
-  Trace trace;
   void Frame() { world.Step(1.0 / 60); }
   Trace Take() { return std::exchange(trace, {}); }
 };
