@@ -4,14 +4,42 @@
 #include <cmath>
 
 #include "engine/render/camera.h"
-#include "engine/ui/detail/screen.h"
+#include "engine/ui/detail/common.h"
 #include "engine/ui/rect_transform.h"
 
 namespace sq {
 
+namespace detail {
+
+std::vector<Canvas*>& LiveCanvases() {
+  static std::vector<Canvas*> canvases;
+  return canvases;
+}
+
+}  // namespace detail
+
+Canvas::Canvas() {
+  static std::uint64_t last = 0;
+  serial_ = ++last;
+}
+Canvas::~Canvas() {
+  OnDisable();
+}
+void Canvas::OnEnable() {
+  auto& live = detail::LiveCanvases();
+  if (std::find(live.begin(), live.end(), this) != live.end()) return;
+  const auto at = std::find_if(live.begin(), live.end(),
+                               [this](const Canvas* c) { return c->Serial() > serial_; });
+  live.insert(at, this);
+}
+void Canvas::OnDisable() {
+  std::erase(detail::LiveCanvases(), this);
+}
+
 Camera* Canvas::RenderCamera() const {
   if (renderMode != CanvasRenderMode::ScreenCamera) return nullptr;
-  return worldCamera.Get();
+  Camera* cam = worldCamera.Get();
+  return cam && cam->IsActiveAndEnabled() ? cam : nullptr;
 }
 
 Vec2 Canvas::PixelSize() const {
@@ -41,11 +69,11 @@ template <typename Fn>
 void ForEachGroup(const SceneObject& object, Fn fn) {
   for (const SceneObject* o = &object; o; o = o->Parent()) {
     bool stop = false;
-    for (CanvasGroup* g : o->GetComponents<CanvasGroup>()) {
-      if (!g->Enabled()) continue;
-      fn(*g);
-      stop = stop || g->ignoreParentGroups;
-    }
+    detail::EachFinal<CanvasGroup>(*o, [&](CanvasGroup& g) {
+      if (!g.Enabled()) return;
+      fn(g);
+      stop = stop || g.ignoreParentGroups;
+    });
     if (stop) return;
   }
 }

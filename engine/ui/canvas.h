@@ -17,7 +17,7 @@
 // its post effects. ScreenCamera canvases with a camera are drawn by that camera as a plane
 // `planeDistance` world units in front of it that fills its view: scene objects nearer than the
 // plane are in front of the canvas (a background canvas). Without a camera a ScreenCamera canvas
-// is drawn like an overlay.
+// (or with one that is inactive or disabled) is drawn like an overlay.
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ class Camera;
 enum class CanvasRenderMode { ScreenOverlay, ScreenCamera };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   CanvasRenderMode renderMode = CanvasRenderMode::ScreenOverlay;
   // The camera of a ScreenCamera canvas.
@@ -51,7 +51,8 @@ class Canvas : public Component {
   // 0 scales by the width, 1 by the height, between: a logarithmic blend (ScaleWithScreenSize).
   float matchWidthOrHeight = 0.0f;
 
-  // The camera this canvas is drawn by, or nullptr when it is drawn as an overlay.
+  // The camera this canvas is drawn by (active and enabled), or nullptr when it is drawn as an
+  // overlay.
   Camera* RenderCamera() const;
   // Size in pixels of what the canvas covers: the camera's target, else the screen.
   Vec2 PixelSize() const;
@@ -59,6 +60,18 @@ class Canvas : public Component {
   float ScaleFactor() const;
   // The canvas rectangle's size in canvas units.
   Vec2 Size() const { return PixelSize() / ScaleFactor(); }
+
+  Canvas();
+  ~Canvas() override;
+  // Order of construction among canvases (ties of sortingOrder are drawn in this order).
+  std::uint64_t Serial() const { return serial_; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  std::uint64_t serial_;
 };
 
 // Opacity and input settings for an object and everything below it.
@@ -69,7 +82,7 @@ class Canvas : public Component {
 // graphics stop catching the pointer, as they do below a group with blocksRaycasts off: the
 // pointer passes through the subtree to whatever is under it (other UI or 3D colliders). A
 // disabled group has no effect.
-class CanvasGroup : public Component, public AlphaTarget {
+class CanvasGroup final : public Component, public AlphaTarget {
  public:
   float alpha = 1.0f;  // 0 to 1
   bool interactable = true;

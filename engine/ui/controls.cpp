@@ -43,9 +43,6 @@ void Selectable::ApplyTint() {
     case SelectionState::Normal:
       g->SetTint(colors.normalColor);
       break;
-    case SelectionState::Highlighted:
-      g->SetTint(colors.highlightedColor);
-      break;
     case SelectionState::Pressed:
       g->SetTint(colors.pressedColor);
       break;

@@ -22,13 +22,14 @@ namespace sq {
 // Tints shown by a control's target graphic (multiplied into its colour).
 struct ColorBlock {
   Color4 normalColor = Color4::White();
-  Color4 highlightedColor{0.96f, 0.96f, 0.96f, 1};
   Color4 pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color4 selectedColor{0.96f, 0.96f, 0.96f, 1};
   Color4 disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 };
 
-enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+// Pressed: a pointer went down on the control and is still over it. Selected: an input field
+// with the keyboard focus.
+enum class SelectionState { Normal, Pressed, Selected, Disabled };
 
 // The base of the controls: interactable state, pointer press state and the tint of the target
 // graphic. The tint follows the state at once, and is refreshed every frame and whenever the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ui/detail/common.h"
 #include "engine/ui/rect_transform.h"
 
 namespace sq {
@@ -18,6 +19,26 @@ std::vector<SceneObject*> LaidOutChildren(const SceneObject& o) {
 }
 
 }  // namespace
+
+namespace detail {
+
+std::vector<GridLayoutGroup*>& LiveGrids() {
+  static std::vector<GridLayoutGroup*> grids;
+  return grids;
+}
+
+}  // namespace detail
+
+GridLayoutGroup::~GridLayoutGroup() {
+  OnDisable();
+}
+void GridLayoutGroup::OnEnable() {
+  auto& live = detail::LiveGrids();
+  if (std::find(live.begin(), live.end(), this) == live.end()) live.push_back(this);
+}
+void GridLayoutGroup::OnDisable() {
+  std::erase(detail::LiveGrids(), this);
+}
 
 int GridLayoutGroup::ColumnCount() const {
   if (columns > 0) return columns;
@@ -52,7 +73,7 @@ void GridLayoutGroup::Apply() {
   const float x0 = padding.left + (innerW - blockW) * (col * 0.5f);
   const float y0 = padding.top + (innerH - blockH) * (row * 0.5f);
   for (int i = 0; i < n; ++i) {
-    RectTransform* rt = children[i]->GetComponent<RectTransform>();
+    RectTransform* rt = detail::FindFinal<RectTransform>(*children[i]);
     if (!rt) rt = &children[i]->AddComponent<RectTransform>();
     const int r = i / perRow, c = i % perRow;
     rt->anchorMin = rt->anchorMax = {0, 1};

@@ -20,7 +20,7 @@ struct Padding {
   float left = 0, right = 0, top = 0, bottom = 0;
 };
 
-class GridLayoutGroup : public Component {
+class GridLayoutGroup final : public Component {
  public:
   Vec2 cellSize{100, 100};  // canvas units
   Vec2 spacing{0, 0};       // between cells, canvas units
@@ -33,6 +33,12 @@ class GridLayoutGroup : public Component {
   // The width and height the cells of the active children take, padding included.
   Vec2 PreferredSize() const;
   void Apply();
+
+  ~GridLayoutGroup() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace sq

@@ -7,7 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/detail/screen.h"
+#include "engine/ui/detail/common.h"
 
 namespace sq {
 
@@ -75,7 +75,7 @@ void RectTransform::SetStretch(float inset) {
 Canvas* RootCanvasOf(const SceneObject& object) {
   Canvas* top = nullptr;
   for (const SceneObject* o = &object; o; o = o->Parent())
-    if (Canvas* c = o->GetComponent<Canvas>()) top = c;
+    if (Canvas* c = detail::FindFinal<Canvas>(*o)) top = c;
   return top;
 }
 
@@ -93,7 +93,7 @@ UiFrame FrameOf(const SceneObject& object) {
   const Canvas* canvas = nullptr;
   for (const SceneObject* o = &object; o; o = o->Parent()) {
     chain.push_back(o);
-    if (const Canvas* c = o->GetComponent<Canvas>()) {
+    if (const Canvas* c = detail::FindFinal<Canvas>(*o)) {
       canvas = c;
       canvasAt = chain.size() - 1;
     }
@@ -113,7 +113,7 @@ UiFrame FrameOf(const SceneObject& object) {
   for (std::size_t i = start + 1; i-- > 0;) {
     const SceneObject* o = chain[i];
     const Vec3 s = o->GetTransform().LocalScale();
-    f = f.Child(o->GetComponent<RectTransform>(), {s.x, s.y});
+    f = f.Child(detail::FindFinal<RectTransform>(*o), {s.x, s.y});
   }
   return f;
 }

@@ -53,7 +53,7 @@ struct UiFrame {
   UiFrame Child(const class RectTransform* rect, Vec2 s) const;
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
  public:
   // Fractions of the parent's rectangle, (0, 0) its lower-left and (1, 1) its upper-right corner.
   Vec2 anchorMin{0.5f, 0.5f};

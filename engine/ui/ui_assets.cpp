@@ -51,7 +51,6 @@ struct UiAssetTypes {
                                 {"DecimalNumber", InputContentType::DecimalNumber}});
     RecordType<ColorBlock>("ColorBlock")
         .Field("normalColor", &ColorBlock::normalColor)
-        .Field("highlightedColor", &ColorBlock::highlightedColor)
         .Field("pressedColor", &ColorBlock::pressedColor)
         .Field("selectedColor", &ColorBlock::selectedColor)
         .Field("disabledColor", &ColorBlock::disabledColor);

@@ -1,6 +1,8 @@
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/input/input.h"
 #include "engine/physics/pointer.h"
@@ -11,7 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/detail/screen.h"
+#include "engine/ui/detail/common.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
@@ -65,17 +67,26 @@ const std::shared_ptr<const Shader>& WorldUiShader() {
   return shader;
 }
 
+// fn(t) for each live component of type T on `o`, in component order, without allocating.
+template <typename T, typename Fn>
+void EachComponent(const SceneObject& o, Fn fn) {
+  for (const auto& c : o.Components())
+    if (!c->IsDestroyed())
+      if (auto* t = dynamic_cast<T*>(c.get())) fn(*t);
+}
+
 bool HasCanvasAbove(const SceneObject& o) {
   for (const SceneObject* p = o.Parent(); p; p = p->Parent())
-    if (p->GetComponent<Canvas>()) return true;
+    if (detail::FindFinal<Canvas>(*p)) return true;
   return false;
 }
 
 // Root canvases of the scene: camera canvases first, then overlays, each by sorting order.
 std::vector<Canvas*> RootCanvases(const Scene& scene, bool overlayOnly, bool cameraOnly) {
   std::vector<Canvas*> out;
-  for (Canvas* c : scene.FindComponents<Canvas>()) {
-    if (!c->Enabled() || c->Object().IsDestroyPending() || HasCanvasAbove(c->Object())) continue;
+  for (Canvas* c : detail::LiveCanvases()) {
+    if (&c->GetScene() != &scene || c->Object().IsDestroyPending() || HasCanvasAbove(c->Object()))
+      continue;
     const bool camera = c->RenderCamera() != nullptr;
     if ((overlayOnly && camera) || (cameraOnly && !camera)) continue;
     out.push_back(c);
@@ -98,30 +109,75 @@ UiFrame CanvasFrame(const Canvas& canvas) {
 
 void Walk(SceneObject& o, const UiFrame& frame, float alpha, bool blocks, Canvas* canvas,
           std::vector<UiDrawItem>& out) {
-  for (CanvasGroup* g : o.GetComponents<CanvasGroup>()) {
-    if (!g->Enabled()) continue;
+  detail::EachFinal<CanvasGroup>(o, [&](CanvasGroup& g) {
+    if (!g.Enabled()) return;
     // A group that is not interactable lets the pointer through, like one that does not block.
-    const bool catches = g->blocksRaycasts && g->interactable;
-    if (g->ignoreParentGroups) {
-      alpha = Clamp01(g->alpha);
+    const bool catches = g.blocksRaycasts && g.interactable;
+    if (g.ignoreParentGroups) {
+      alpha = Clamp01(g.alpha);
       blocks = catches;
     } else {
-      alpha *= Clamp01(g->alpha);
+      alpha *= Clamp01(g.alpha);
       blocks = blocks && catches;
     }
-  }
-  for (Graphic* g : o.GetComponents<Graphic>())
-    if (g->Enabled()) out.push_back({g, canvas, frame, alpha, blocks && g->raycastTarget});
+  });
+  EachComponent<Graphic>(o, [&](Graphic& g) {
+    if (g.Enabled()) out.push_back({&g, canvas, frame, alpha, blocks && g.raycastTarget});
+  });
   for (SceneObject* child : o.Children()) {
     if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
     const Vec3 s = child->GetTransform().LocalScale();
-    Walk(*child, frame.Child(child->GetComponent<RectTransform>(), {s.x, s.y}), alpha, blocks,
+    Walk(*child, frame.Child(detail::FindFinal<RectTransform>(*child), {s.x, s.y}), alpha, blocks,
          canvas, out);
   }
 }
 
 void CollectCanvas(Canvas& canvas, std::vector<UiDrawItem>& out) {
   Walk(canvas.Object(), CanvasFrame(canvas), 1.0f, true, &canvas, out);
+}
+
+// Sets *blocks for the groups on `o` (alpha is not needed for hit tests).
+void ApplyGroupBlocking(const SceneObject& o, bool* blocks) {
+  detail::EachFinal<CanvasGroup>(o, [&](const CanvasGroup& g) {
+    if (!g.Enabled()) return;
+    const bool catches = g.blocksRaycasts && g.interactable;
+    *blocks = g.ignoreParentGroups ? catches : (*blocks && catches);
+  });
+}
+
+// The topmost catching graphic under `p` in the subtree of `o`: the draw order walked backwards.
+Graphic* HitWalk(SceneObject& o, const UiFrame& frame, bool blocks, Vec2 p) {
+  ApplyGroupBlocking(o, &blocks);
+  const auto& children = o.Children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    SceneObject* child = *it;
+    if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
+    const Vec3 s = child->GetTransform().LocalScale();
+    if (Graphic* g = HitWalk(
+            *child, frame.Child(detail::FindFinal<RectTransform>(*child), {s.x, s.y}), blocks, p))
+      return g;
+  }
+  if (!blocks) return nullptr;
+  if (!frame.ScreenRect().Contains(p)) return nullptr;
+  const auto& components = o.Components();
+  for (auto it = components.rbegin(); it != components.rend(); ++it) {
+    if ((*it)->IsDestroyed()) continue;
+    auto* g = dynamic_cast<Graphic*>(it->get());
+    if (g && g->Enabled() && g->raycastTarget && g->HitTest(frame, p)) return g;
+  }
+  return nullptr;
+}
+
+// For a camera canvas: the world distance along the camera's ray through `screen` to the plane
+// (<= 0 when the plane is not in front of the ray's origin); 0 for overlays.
+float PlaneDistance(const Canvas& canvas, Vec2 screen) {
+  const Camera* cam = canvas.RenderCamera();
+  if (!cam) return 0;
+  const Ray ray = cam->ScreenPointToRay(screen);
+  const Vec3 forward = cam->GetTransform().Forward();
+  const Vec3 planePoint = cam->GetTransform().Position() + forward * canvas.planeDistance;
+  const float along = Dot(ray.direction, forward);
+  return along > 1e-6f ? Dot(planePoint - ray.origin, forward) / along : 0;
 }
 
 int Depth(const SceneObject& o) {
@@ -193,8 +249,10 @@ std::vector<UiDrawItem> UiSystem::CollectDrawList(bool overlayOnly) const {
 }
 
 void UiSystem::LayoutGrids() const {
-  std::vector<GridLayoutGroup*> grids = world_.CurrentScene().FindComponents<GridLayoutGroup>();
-  std::erase_if(grids, [](const GridLayoutGroup* g) { return !g->Enabled(); });
+  const Scene& scene = world_.CurrentScene();
+  std::vector<GridLayoutGroup*> grids;
+  for (GridLayoutGroup* g : detail::LiveGrids())
+    if (&g->GetScene() == &scene) grids.push_back(g);
   std::stable_sort(grids.begin(), grids.end(),
                    [](const GridLayoutGroup* a, const GridLayoutGroup* b) {
                      return Depth(a->Object()) < Depth(b->Object());
@@ -203,7 +261,7 @@ void UiSystem::LayoutGrids() const {
 }
 
 std::vector<UiHit> UiSystem::RaycastAll(Vec2 screen) const {
-  LayoutGrids();
+  LayoutGridsOncePerFrame();
   std::vector<UiHit> hits;
   const std::vector<UiDrawItem> items = CollectDrawList(false);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -211,14 +269,9 @@ std::vector<UiHit> UiSystem::RaycastAll(Vec2 screen) const {
     if (!it->frame.ScreenRect().Contains(screen) || !it->graphic->HitTest(it->frame, screen))
       continue;
     UiHit h{it->graphic, &it->graphic->Object(), it->canvas, 0};
-    if (const Camera* cam = it->canvas->RenderCamera()) {
-      // Along the camera's ray through the point, to the canvas plane.
-      const Ray ray = cam->ScreenPointToRay(screen);
-      const Vec3 forward = cam->GetTransform().Forward();
-      const Vec3 planePoint = cam->GetTransform().Position() + forward * it->canvas->planeDistance;
-      const float along = Dot(ray.direction, forward);
-      h.distance = along > 1e-6f ? Dot(planePoint - ray.origin, forward) / along : 0;
-      if (h.distance <= 0) continue;  // the plane is behind the near plane
+    if (it->canvas->RenderCamera()) {
+      h.distance = PlaneDistance(*it->canvas, screen);
+      if (h.distance <= 0) continue;  // the plane is behind the ray's origin
     }
     hits.push_back(h);
   }
@@ -226,9 +279,25 @@ std::vector<UiHit> UiSystem::RaycastAll(Vec2 screen) const {
 }
 
 std::optional<UiHit> UiSystem::Raycast(Vec2 screen) const {
-  std::vector<UiHit> all = RaycastAll(screen);
-  if (all.empty()) return std::nullopt;
-  return all.front();
+  LayoutGridsOncePerFrame();
+  const std::vector<Canvas*> canvases = RootCanvases(world_.CurrentScene(), false, false);
+  for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
+    Canvas& canvas = **it;
+    const bool camera = canvas.RenderCamera() != nullptr;
+    const float distance = camera ? PlaneDistance(canvas, screen) : 0;
+    if (camera && distance <= 0) continue;
+    if (Graphic* g = HitWalk(canvas.Object(), CanvasFrame(canvas), true, screen))
+      return UiHit{g, &g->Object(), &canvas, distance};
+  }
+  return std::nullopt;
+}
+
+void UiSystem::LayoutGridsOncePerFrame() const {
+  // Outside a frame (tools, tests) the layout may have changed at any time.
+  const std::int64_t frame = world_.Time().FrameCount();
+  if (world_.InFrame() && laidOutFrame_ == frame) return;
+  LayoutGrids();
+  laidOutFrame_ = world_.InFrame() ? frame : -1;
 }
 
 void UiSystem::PaintOverlay(Painter2D& painter) {
@@ -312,7 +381,7 @@ void UiSystem::SetFocused(InputField* field) {
 }
 
 void UiSystem::OnPointerPoint() {
-  LayoutGrids();
+  LayoutGridsOncePerFrame();
   InputField* focused = FocusedField();
   if (!focused) return;
   const Input* input = world_.Service<Input>();

@@ -98,6 +98,9 @@ class UiSystem {
  private:
   friend class InputField;
   void SetFocused(InputField* field);
+  // Grids are laid out before the first hit test of a frame (the pointer dispatch may run
+  // before this system's pointer hook).
+  void LayoutGridsOncePerFrame() const;
   void OnPointerPoint();
 
   World& world_;
@@ -107,6 +110,7 @@ class UiSystem {
   std::uint64_t pointerHook_ = 0;
   std::uint64_t lateHook_ = 0;
   Ref<InputField> focused_;
+  mutable std::int64_t laidOutFrame_ = -1;
   struct CameraCanvasDraw;
   std::vector<std::unique_ptr<CameraCanvasDraw>> cameraDraws_;
 };

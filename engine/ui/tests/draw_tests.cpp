@@ -184,6 +184,21 @@ TEST_F(Draw, ACameraCanvasIsAPlaneInFrontOfItsCameraThatNearerCollidersBeat) {
   ui->DetachDispatcher();
 }
 
+TEST_F(Draw, ACameraCanvasWhoseCameraIsOffIsDrawnAsAnOverlay) {
+  SceneObject& camObject = world.CurrentScene().CreateObject("Camera");
+  Camera& cam = camObject.AddComponent<Camera>();
+  Canvas& c = *canvas->GetComponent<Canvas>();
+  c.renderMode = CanvasRenderMode::ScreenCamera;
+  c.worldCamera = &cam;
+  AddPanel(world.CurrentScene(), canvas, "Box", {0, 0}, {10, 10}, kRed);
+  EXPECT_TRUE(Paint().empty());
+  cam.SetEnabled(false);
+  EXPECT_EQ(Paint(), (std::vector<Color4>{kRed}));
+  cam.SetEnabled(true);
+  camObject.SetActive(false);
+  EXPECT_EQ(Paint(), (std::vector<Color4>{kRed}));
+}
+
 // ---- Real pixels --------------------------------------------------------------------------------
 
 constexpr int kW = 240;
