@@ -18,14 +18,20 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/storage/sqlite_stored_settings.h"
+#include "engine/ui/ui_system.h"
 #include "engine/storage/stored_settings.h"
 #include "packages/tween/tween.h"
 
 namespace sq {
 
+namespace detail {
+bool SandboxTypesRegistered();
+}  // namespace detail
+
 App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
 
 std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
+  (void)detail::SandboxTypesRegistered();
   std::unique_ptr<App> app(new App(desc));
   auto fail = [&](std::string message) -> std::unique_ptr<App> {
     if (error) *error = std::move(message);
@@ -59,6 +65,7 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   }
   app->pointers_ = std::make_unique<PointerDispatcher>();
   app->pointers_->Install(world);
+  app->ui_ = std::make_unique<UiSystem>(world);  // after the dispatcher and the renderer
   app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
                                : Audio::Open(world);
   app->tweens_ = std::make_unique<TweenRunner>(world);
@@ -81,6 +88,7 @@ App::~App() {
   scenes_.reset();
   tweens_.reset();
   audio_.reset();
+  ui_.reset();
   pointers_.reset();
   pump_.reset();
   input_.reset();

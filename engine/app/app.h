@@ -31,6 +31,7 @@ class Renderer;
 class SdlEventPump;
 class StoredSettings;
 class TweenRunner;
+class UiSystem;
 class Window;
 
 struct AppDesc {
@@ -57,6 +58,7 @@ class App {
   World& GetWorld() { return *world_; }
   Input& GetInput() { return *input_; }
   PointerDispatcher& Pointers() { return *pointers_; }
+  UiSystem& Ui() { return *ui_; }
   Renderer& GetRenderer() { return *renderer_; }
   Audio& GetAudio() { return *audio_; }
   TweenRunner& Tweens() { return *tweens_; }
@@ -84,6 +86,7 @@ class App {
   std::unique_ptr<Input> input_;
   std::unique_ptr<SdlEventPump> pump_;
   std::unique_ptr<PointerDispatcher> pointers_;
+  std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Audio> audio_;
   std::unique_ptr<TweenRunner> tweens_;
   std::unique_ptr<StoredSettings> settings_;
