@@ -41,29 +41,27 @@ struct DecalDrawerFields {
     using sq::FieldReader;
     sq::ComponentType<DecalDrawer>("DecalDrawer")
         .Field<std::shared_ptr<const sq::Shader>>(
-            "decalShader", "the name of a shader",
+            "decalShader", "a shader's asset path",
             [](const nlohmann::json& j, std::shared_ptr<const sq::Shader>* out, FieldReader& r) {
-              std::string name;
-              sq::FieldCodec<std::string>::Read(j, name, r);
-              auto shader = sq::Shader::Find(name);
-              if (!shader) r.Fail("no shader named \"" + name + "\"");
-              if (out) *out = std::move(shader);
+              sq::AssetRef<sq::Shader> ref;
+              sq::FieldCodec<sq::AssetRef<sq::Shader>>::Read(j, ref, r);
+              if (out) *out = ref.Shared();
             },
             &DecalDrawer::decalShader)
         .Field<std::shared_ptr<sq::Mesh>>(
-            "mesh", "a mesh file",
+            "mesh", "a mesh's asset path (.glb, .gltf, .obj)",
             [](const nlohmann::json& j, std::shared_ptr<sq::Mesh>* out, FieldReader& r) {
-              sq::AssetRef<sq::MeshData> data;
-              sq::FieldCodec<sq::AssetRef<sq::MeshData>>::Read(j, data, r);
-              if (out) *out = data ? sq::Mesh::FromData(*data, data.Path()) : nullptr;
+              sq::AssetRef<sq::Mesh> ref;
+              sq::FieldCodec<sq::AssetRef<sq::Mesh>>::Read(j, ref, r);
+              if (out) *out = ref.Shared();
             },
             &DecalDrawer::mesh)
         .Field<std::shared_ptr<const sq::Texture>>(
-            "decalTexture", "a texture file",
+            "decalTexture", "a texture's asset path",
             [](const nlohmann::json& j, std::shared_ptr<const sq::Texture>* out, FieldReader& r) {
-              sq::AssetRef<sq::Texture> texture;
-              sq::FieldCodec<sq::AssetRef<sq::Texture>>::Read(j, texture, r);
-              if (out) *out = texture.Shared();
+              sq::AssetRef<sq::Texture> ref;
+              sq::FieldCodec<sq::AssetRef<sq::Texture>>::Read(j, ref, r);
+              if (out) *out = ref.Shared();
             },
             &DecalDrawer::decalTexture);
   }

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "engine/assets/asset_database.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null/null_audio_device.h"
@@ -276,6 +282,90 @@ TEST_F(ToyScene, ReleaseOfAnActiveFingerPlaysTheReleaseSoundOnce) {
   toy.StopTouch(3);
   toy.StopTouch(3);
   EXPECT_EQ(Device().Played().size(), 2u);
+}
+
+}  // namespace
+}  // namespace Squeezer
+
+// ---- From asset files ------------------------------------------------------------------------
+
+namespace Squeezer {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ToyAssets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SoftbodyAssetTypesRegistered());
+    root_ = fs::temp_directory_path() / "softbody_toy_assets";
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "toys");
+    fs::create_directories(root_ / "settings");
+    Write("settings/squeezer.json", R"({"class": "SqueezerSettings", "pressureRadius": 0.2})");
+    std::string obj;
+    const sq::MeshData sphere = sq::MakeGeodesicSphere(3);
+    for (sq::Vec3 p : sphere.positions) obj += fmt::format("v {} {} {}\n", p.x, p.y, p.z);
+    for (std::size_t t = 0; t < sphere.indices.size(); t += 3)
+      obj += fmt::format("f {} {} {}\n", sphere.indices[t] + 1, sphere.indices[t + 2] + 1,
+                         sphere.indices[t + 1] + 1);
+    Write("toys/ball.obj", obj);
+    const sq::MeshImport imported = sq::ImportMesh(root_ / "toys/ball.obj");
+    ASSERT_TRUE(imported.Ok()) << imported.error;
+    VertexCacheFile cache;
+    ASSERT_EQ(BakeVertexCache(imported.mesh, cache), "");
+    ASSERT_EQ(SaveVertexCache(cache, root_ / "toys/ball.cache.json"), "");
+    Write("toys/ball.json", R"({"object": {"name": "Ball", "components": [
+        {"type": "MeshFilter", "fields": {"mesh": "toys/ball.obj"}},
+        {"type": "SqueezerOpt", "fields": {"squeezerSettings": "settings/squeezer.json",
+          "meshFilter": ".", "verticesCache": "toys/ball.cache.json", "maxMoveDistance": 0.3,
+          "rotationAngleLimit": [90, 45, 10]}}]}})");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void Write(const std::string& path, const std::string& text) {
+    std::ofstream(root_ / path) << text;
+  }
+
+  fs::path root_;
+  sq::ScopedLogCapture log_;
+};
+
+TEST_F(ToyAssets, AToyTemplateBringsItsSettingsMeshAndCache) {
+  sq::AssetDatabase db(root_);
+  const auto toy = db.Load<sq::Template>("toys/ball.json");
+  ASSERT_TRUE(toy.Ok()) << toy.error;
+  sq::World world;
+  sq::SceneObject& ball = toy->Instantiate(world.CurrentScene());
+  SqueezerOpt* opt = ball.GetComponent<SqueezerOpt>();
+  ASSERT_NE(opt, nullptr);
+  EXPECT_EQ(opt->Fields().maxMoveDistance, 0.3f);
+  EXPECT_EQ(opt->Fields().rotationAngleLimit, (Vec3{90, 45, 10}));
+  world.Step(0.02);
+  EXPECT_TRUE(opt->Core().IsLive());
+  EXPECT_EQ(opt->Core().Job().radiusSqr, 0.2f * 0.2f);
+  EXPECT_EQ(log_.Lines(), std::vector<sq::LogLine>{});
+}
+
+TEST_F(ToyAssets, ABrokenCacheFileStillLoadsTheToyAndNamesTheEntry) {
+  std::ifstream in(root_ / "toys/ball.cache.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = text.find("\"neighboursCacheIndexes\":[") + 26;
+  text.insert(at, "100000,");
+  Write("toys/ball.cache.json", text);
+  sq::AssetDatabase db(root_);
+  const auto toy = db.Load<sq::Template>("toys/ball.json");
+  ASSERT_TRUE(toy.Ok()) << toy.error;
+  sq::World world;
+  SqueezerOpt* opt = toy->Instantiate(world.CurrentScene()).GetComponent<SqueezerOpt>();
+  world.Step(0.02);
+  EXPECT_FALSE(opt->Core().IsLive());
+  ASSERT_FALSE(log_.Lines().empty());
+  const std::string message = log_.Lines()[0].message;
+  EXPECT_NE(
+      message.find("ball.cache.json: vertices[0].neighboursCacheIndexes[0]: 100000 is outside "
+                   "the cache"),
+      std::string::npos)
+      << message;
 }
 
 }  // namespace
