@@ -9,6 +9,14 @@ Vec3 InverseScale(Vec3 v, Vec3 s) {
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 
+// The object and its descendants, parents before children.
+std::vector<SceneObject*> Subtree(SceneObject& root) {
+  std::vector<SceneObject*> tree{&root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (SceneObject* child : tree[i]->Children()) tree.push_back(child);
+  return tree;
+}
+
 void Unlink(std::vector<Component*>& list, const Component* c) {
   for (Component*& p : list)
     if (p == c) p = nullptr;
@@ -375,12 +383,7 @@ void Scene::DestroyComponentNow(Component& c) {
 
 void Scene::DestroyNow(SceneObject& object) {
   if (object.destroyed_) return;
-  std::vector<SceneObject*> tree;
-  std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
-    tree.push_back(o);
-    for (SceneObject* c : o->children_) collect(c);
-  };
-  collect(&object);
+  const std::vector<SceneObject*> tree = Subtree(object);
   for (SceneObject* o : tree)
     for (std::size_t i = 0; i < o->components_.size(); ++i)
       if (o->components_[i]->live_) o->components_[i]->RunDisable(true);
@@ -407,12 +410,7 @@ void Scene::DestroyNow(SceneObject& object) {
 }
 
 void Scene::MoveTo(SceneObject& root, Scene& target) {
-  std::vector<SceneObject*> tree;
-  std::function<void(SceneObject*)> collect = [&](SceneObject* o) {
-    tree.push_back(o);
-    for (SceneObject* c : o->children_) collect(c);
-  };
-  collect(&root);
+  const std::vector<SceneObject*> tree = Subtree(root);
   std::erase(roots_, &root);
   target.roots_.push_back(&root);
   for (SceneObject* o : tree) {
