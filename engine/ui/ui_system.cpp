@@ -218,11 +218,14 @@ UiSystem* UiSystem::Of(World& world) {
 void UiSystem::AttachRenderer(Renderer& renderer) {
   DetachRenderer();
   renderer_ = &renderer;
+  rendererIsService_ = world_.Service<Renderer>() == &renderer;
   uiPass_ = renderer.AddUiPass([this](Painter2D& p) { PaintOverlay(p); });
 }
 
 void UiSystem::DetachRenderer() {
-  if (renderer_) renderer_->RemoveUiPass(uiPass_);
+  // The World's renderer leaves the services when it is destroyed: then there is nothing to undo.
+  if (renderer_ && (!rendererIsService_ || world_.Service<Renderer>() == renderer_))
+    renderer_->RemoveUiPass(uiPass_);
   renderer_ = nullptr;
   uiPass_ = 0;
 }
@@ -230,6 +233,7 @@ void UiSystem::DetachRenderer() {
 void UiSystem::AttachDispatcher(PointerDispatcher& dispatcher) {
   DetachDispatcher();
   dispatcher_ = &dispatcher;
+  dispatcherIsService_ = world_.Service<PointerDispatcher>() == &dispatcher;
   dispatcher.SetUiRaycaster([this](Vec2 screen) -> std::optional<UiPointerTarget> {
     const auto hit = Raycast(screen);
     if (!hit) return std::nullopt;
@@ -238,7 +242,8 @@ void UiSystem::AttachDispatcher(PointerDispatcher& dispatcher) {
 }
 
 void UiSystem::DetachDispatcher() {
-  if (dispatcher_) dispatcher_->SetUiRaycaster(nullptr);
+  if (dispatcher_ && (!dispatcherIsService_ || world_.Service<PointerDispatcher>() == dispatcher_))
+    dispatcher_->SetUiRaycaster(nullptr);
   dispatcher_ = nullptr;
 }
 

@@ -68,12 +68,12 @@ class UiSystem {
 
   static UiSystem* Of(World& world);
 
-  // Paints overlay canvases in this renderer's UI pass (replaces an earlier renderer). The
-  // renderer must outlive this system or be detached first.
+  // Paints overlay canvases in this renderer's UI pass (replaces an earlier renderer). A
+  // renderer that is not the World's service must outlive this system or be detached first.
   void AttachRenderer(Renderer& renderer);
   void DetachRenderer();
   // Becomes the UI raycaster of this dispatcher (the constructor does it for the World's one).
-  // The dispatcher must outlive this system or be detached first.
+  // A dispatcher that is not the World's service must outlive this system or be detached first.
   void AttachDispatcher(PointerDispatcher& dispatcher);
   void DetachDispatcher();
 
@@ -106,6 +106,8 @@ class UiSystem {
   World& world_;
   Renderer* renderer_ = nullptr;
   PointerDispatcher* dispatcher_ = nullptr;
+  bool rendererIsService_ = false;
+  bool dispatcherIsService_ = false;
   std::uint64_t uiPass_ = 0;
   std::uint64_t pointerHook_ = 0;
   std::uint64_t lateHook_ = 0;

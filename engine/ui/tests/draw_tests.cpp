@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/meshio/meshio.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/pointer.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/gl_device.h"
 #include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/null/null_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
@@ -141,8 +145,9 @@ TEST_F(Draw, ACameraCanvasIsAPlaneInFrontOfItsCameraThatNearerCollidersBeat) {
   // Drawn by the camera as an immediate draw on the plane, not in the UI pass.
   EXPECT_TRUE(Paint().empty());
   world.Step(1.0 / 60);
+  const std::vector<RecordedDraw> draws = device.DrawsOfFrame(0);
   const RecordedDraw* plane = nullptr;
-  for (const RecordedDraw& d : device.DrawsOfFrame(0))
+  for (const RecordedDraw& d : draws)
     if (d.shaderName == "Squish/WorldUI") plane = &d;
   ASSERT_NE(plane, nullptr);
   EXPECT_TRUE(plane->material.GetShader()->State().depthTest);
@@ -183,6 +188,19 @@ TEST_F(Draw, ACameraCanvasIsAPlaneInFrontOfItsCameraThatNearerCollidersBeat) {
   EXPECT_EQ(onCanvas.presses, 1);
   ui->DetachDispatcher();
 }
+
+TEST(UiLifetime, TheUiSystemMayOutliveTheWorldsRendererAndDispatcher) {
+  World world;
+  auto device = std::make_unique<NullDevice>();
+  auto renderer = std::make_unique<Renderer>(world, *device);
+  auto dispatcher = std::make_unique<PointerDispatcher>();
+  dispatcher->Install(world);
+  UiSystem ui(world);
+  CreateCanvas(world.CurrentScene());
+  renderer.reset();
+  dispatcher.reset();
+  world.Step(1.0 / 60);
+}  // ~UiSystem touches neither
 
 TEST_F(Draw, ACameraCanvasWhoseCameraIsOffIsDrawnAsAnOverlay) {
   SceneObject& camObject = world.CurrentScene().CreateObject("Camera");
@@ -314,6 +332,38 @@ TEST_F(GlPanel, TextIsDrawnInsideItsRectangleOnly) {
       if (At(img, x, y).r < 0.4f) ++dark;
   EXPECT_GT(dark, 40);
   for (int x = 20; x < 220; ++x) EXPECT_GT(At(img, x, 90).r, 0.8f) << x;
+}
+
+TEST_F(GlPanel, ACameraCanvasIsBehindTheSceneAndOverlaysAreInFront) {
+  // A background canvas on the camera's plane 50 units away, a red ball 5 units away, and the
+  // panel's overlay canvas moved to the left edge.
+  Scene& s = world_.CurrentScene();
+  SceneObject& camObject = s.CreateObject("Camera");
+  Camera& cam = camObject.AddComponent<Camera>();
+  cam.SetMain(true);
+  cam.backgroundColor = Color4::Black();
+  SceneObject& back = CreateCanvas(s, "Background");
+  Canvas& canvas = *back.GetComponent<Canvas>();
+  canvas.renderMode = CanvasRenderMode::ScreenCamera;
+  canvas.worldCamera = &cam;
+  canvas.planeDistance = 50;
+  SceneObject& fill = s.CreateObject("Fill", &back);
+  fill.AddComponent<RectTransform>().SetStretch();
+  fill.AddComponent<UiImage>().color = {0.1f, 0.2f, 0.7f, 1};
+  SceneObject& ball = s.CreateObject("Ball");
+  ball.GetTransform().SetPosition({0, 0, 5});
+  auto red = Material::Create("Squish/Unlit");
+  red->SetMainColor({1, 0, 0, 1});
+  ball.AddComponent<MeshFilter>().SetSharedMesh(Mesh::FromData(MakeGeodesicSphere(4, 1), "Ball"));
+  ball.AddComponent<MeshRenderer>().SetSharedMaterial(red);
+  s.Find("Panel")->GetComponent<RectTransform>()->anchoredPosition = {-170, 0};
+
+  const Image img = Frame();
+  ASSERT_FALSE(img.Empty());
+  EXPECT_TRUE(img.SavePng(std::filesystem::path(::testing::TempDir()) / "ui_layers.png"));
+  ExpectColor(At(img, kW / 2, kH / 2), {1, 0, 0, 1}, "ball in front of the background");
+  ExpectColor(At(img, kW - 10, 10), {0.1f, 0.2f, 0.7f, 1}, "background");
+  ExpectColor(At(img, 20, 100), {0.85f, 0.85f, 0.88f, 1}, "overlay panel over the background");
 }
 
 }  // namespace
