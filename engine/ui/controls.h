@@ -1,5 +1,5 @@
 #pragma once
-// Pointer handlers and the UI controls: Selectable, Button, Toggle.
+// The UI controls: Selectable (their base), Button, Toggle.
 //
 // Pointer events come from the PointerDispatcher (engine/physics/pointer.h) at the pointer point
 // of the frame: the controls are pointer handlers on their objects, and a press on any graphic

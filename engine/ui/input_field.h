@@ -6,8 +6,8 @@
 // typed since the previous frame (Input::TextTyped) and the keys that went down: Backspace
 // deletes the character before the caret, Delete the one after it, Left / Right / Home / End
 // move the caret, Return (Enter) ends the edit and drops the focus, Escape drops the focus too.
-// The caret is drawn as a blinking bar (real time, 0.5 s on, 0.5 s off) after the character at
-// the caret.
+// The caret is drawn as a blinking bar (real time, 0.5 s on, 0.5 s off) at the caret position,
+// for one-line texts.
 //
 // onValueChanged is raised with the new text after every change of the text: each typed
 // character or deletion, and SetText from code when the text differs; never when it stays the

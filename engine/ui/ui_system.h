@@ -2,11 +2,13 @@
 // UiSystem: the World service that lays out, draws and hit-tests the canvases of the current
 // scene, and keeps the keyboard focus.
 //
-//   sq::UiSystem ui(world);   // once, by the app, after the Renderer (or call AttachRenderer)
+//   sq::UiSystem ui(world);   // once, by the app, after the Renderer and PointerDispatcher
+//                             // are installed (or call AttachRenderer / AttachDispatcher)
 //
 // Moments in the frame:
-// - Pointer point: grids are laid out, then each pointer that went down this frame takes the
-//   keyboard focus from an input field it did not land on. Presses, releases, leaves and clicks
+// - Pointer point: grids are laid out (at the first hit test of the frame, which may come first
+//   from the dispatcher), then each pointer that went down this frame takes the keyboard focus
+//   from an input field it did not land on. Presses, releases, leaves and clicks
 //   come from the World's PointerDispatcher, which asks Raycast what is under each pointer.
 // - Tweens point (the World's LateUpdate hooks, in registration order): camera canvases are laid
 //   out and queued as immediate draws of their cameras.
