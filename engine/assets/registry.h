@@ -82,6 +82,19 @@ class TypeBuilder {
     return static_cast<Self&>(*this);
   }
 
+  // A field written through a setter of the object: .Property("radius", &Sphere::SetRadius).
+  template <typename C, typename A>
+    requires std::is_base_of_v<C, T>
+  Self& Property(std::string name, void (C::*set)(A)) {
+    using V = std::decay_t<A>;
+    return Property(std::move(name), FieldCodec<V>::TypeName(),
+                    [set](const nlohmann::json& j, T* target, FieldReader& r) {
+                      V value{};
+                      FieldCodec<V>::Read(j, value, r);
+                      if (target) (target->*set)(std::move(value));
+                    });
+  }
+
   // A method designers can wire to events: no argument, or one bool, int, float or string.
   template <typename R, typename C, typename... A>
   requires std::is_base_of_v<C, T> Self& Method(std::string name, R (C::*method)(A...)) {

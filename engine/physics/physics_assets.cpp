@@ -8,31 +8,16 @@
 namespace sq {
 namespace {
 
-using nlohmann::json;
-
-template <typename C, typename F>
-auto Setter(void (*set)(C&, F)) {
-  return [set](const json& j, C* target, FieldReader& r) {
-    F value{};
-    FieldCodec<F>::Read(j, value, r);
-    if (target) set(*target, std::move(value));
-  };
-}
-
 const bool kRegistered = [] {
   ComponentType<Collider>("Collider");
   ComponentType<SphereCollider>("SphereCollider")
       .Base<Collider>()
-      .Property("center", "[x, y, z]",
-                Setter<SphereCollider, Vec3>([](SphereCollider& c, Vec3 v) { c.SetCenter(v); }))
-      .Property("radius", "a number",
-                Setter<SphereCollider, float>([](SphereCollider& c, float v) { c.SetRadius(v); }));
+      .Property("center", &SphereCollider::SetCenter)
+      .Property("radius", &SphereCollider::SetRadius);
   ComponentType<BoxCollider>("BoxCollider")
       .Base<Collider>()
-      .Property("center", "[x, y, z]",
-                Setter<BoxCollider, Vec3>([](BoxCollider& c, Vec3 v) { c.SetCenter(v); }))
-      .Property("size", "[x, y, z]",
-                Setter<BoxCollider, Vec3>([](BoxCollider& c, Vec3 v) { c.SetSize(v); }));
+      .Property("center", &BoxCollider::SetCenter)
+      .Property("size", &BoxCollider::SetSize);
   ComponentType<MeshCollider>("MeshCollider").Base<Collider>();
   ComponentType<PointerEventLogger>("PointerEventLogger");
   return true;
