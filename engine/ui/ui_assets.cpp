@@ -1,6 +1,7 @@
-// The UI components, records and enums as templates name them, and the PNG loader for sprites.
+// The UI components, records and enums as templates name them.
 #include "engine/assets/registry.h"
 #include "engine/render/camera.h"
+#include "engine/render/detail/render_assets.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -138,11 +139,8 @@ struct UiAssetTypes {
 namespace {
 
 const bool kRegistered = [] {
-  AssetDatabase::SetDefaultLoader<Texture>([](const AssetLoadRequest& r) {
-    Image image = Image::LoadPng(r.file);
-    if (image.Empty()) r.Fail("not a readable picture");
-    return std::make_shared<Texture>(std::move(image), r.path);
-  });
+  // Sprites load through the render module's picture loader: keep its registration linked.
+  (void)detail::RenderAssetTypesRegistered();
   UiAssetTypes::Register();
   return true;
 }();
