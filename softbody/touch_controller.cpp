@@ -1,0 +1,94 @@
+#include "softbody/touch_controller.h"
+
+#include "engine/assets/registry.h"
+#include "softbody/squeezer_opt.h"
+
+std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
+    sq::Vec2 screenPosition) const {
+  const sq::Camera* main = sq::Camera::Main(GetScene());
+  if (!main) return {nullptr, sq::RaycastHit{}};
+  const sq::Ray ray = main->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
+  const std::optional<sq::RaycastHit> hit = sq::Physics::Raycast(GetScene(), ray);
+  if (!hit) return {nullptr, sq::RaycastHit{}};
+  auto* toy = hit->Object().GetComponentInParent<Squeezer::SqueezerOpt>();
+  return {toy, *hit};
+}
+
+sq::Vec3 TouchController::Normal() const {
+  const sq::Camera* cam = camera ? camera.Get() : sq::Camera::Main(GetScene());
+  return cam ? cam->GetTransform().Forward() : sq::Vec3::Forward();
+}
+
+void TouchController::OnStart() {
+  mouseTouch = sq::Touch{};
+  mouseTouch.fingerId = sq::kMouseFingerId;
+  mouseTouch.isMouse = true;
+}
+
+void TouchController::OnUpdate() {
+  const sq::Input* input = sq::Input::Of(GetWorld());
+  if (!input) return;
+  for (int i = 0; i < input->TouchCount(); ++i) {
+    const sq::Touch& touch = input->GetTouch(i);
+    if (touch.isMouse) {
+      if (!routeMouse) continue;
+      mouseTouch = touch;
+    }
+    UpdateTouch(touch);
+  }
+}
+
+void TouchController::UpdateTouch(const sq::Touch& touch) {
+  switch (touch.phase) {
+    case sq::TouchPhase::Began:
+      TouchBegan(touch);
+      break;
+    case sq::TouchPhase::Moved:
+      TouchHold(touch);
+      break;
+    case sq::TouchPhase::Ended:
+    case sq::TouchPhase::Cancelled:
+      TouchEnded(touch);
+      break;
+    case sq::TouchPhase::Stationary:
+      break;
+  }
+}
+
+void TouchController::TouchBegan(const sq::Touch& touch) {
+  const auto [toy, hit] = GetHit(touch.position);
+  Squeezer::SqueezerOpt* own = squeezer.Get();
+  if (!own || toy != own) return;
+  own->StartTouch(touch.fingerId, hit.point, hit.normal);
+}
+
+void TouchController::TouchHold(const sq::Touch& touch) {
+  const auto [toy, hit] = GetHit(touch.position);
+  Squeezer::SqueezerOpt* own = squeezer.Get();
+  if (!own) return;
+  if (toy != own) {
+    TouchEnded(touch);
+    return;
+  }
+  own->UpdateTouch(touch.fingerId, hit.point);
+}
+
+void TouchController::TouchEnded(const sq::Touch& touch) {
+  if (Squeezer::SqueezerOpt* own = squeezer.Get()) own->StopTouch(touch.fingerId);
+}
+
+struct TouchControllerFields {
+  static void Register() {
+    sq::ComponentType<TouchController>("TouchController")
+        .Field("camera", &TouchController::camera)
+        .Field("squeezer", &TouchController::squeezer)
+        .Field("routeMouse", &TouchController::routeMouse);
+  }
+};
+
+namespace {
+const bool kTouchControllerRegistered = [] {
+  TouchControllerFields::Register();
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// TouchController: routes the screen touches of each frame to one toy's deformer.
+//
+// Every frame (OnUpdate), each current touch, in the platform's touch order, is looked up with a
+// physics ray from the main camera through its screen point: a touch that begins over its own
+// toy presses it (StartTouch), a touch that moves over it drags it (UpdateTouch), and a touch
+// that ends, is cancelled or moves off it releases it (StopTouch). Only the began phase starts a
+// press, so a touch that slides onto the toy never presses it; a stationary touch sends nothing.
+// Touches over another object that carries a deformer are that toy's business, not this one's.
+//
+// The mouse is routed as finger 3: the engine's Input reports a held left button as the touch
+// with finger id 3 (press as began, drag as moved, release as ended), so it goes through the
+// same path as a screen touch. `routeMouse` false leaves it out (screen touches alone).
+//
+// The router keeps no state of its own: the toy's finger slots are the only record of which
+// fingers press. Main thread only.
+
+#include <utility>
+
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/scene.h"
+#include "math/math.h"
+
+namespace Squeezer {
+class SqueezerOpt;
+}
+
+class TouchController : public sq::Component {
+ public:
+  // What lies under a screen point (pixels, y from the bottom): the deformer on the hit
+  // collider's object or its nearest ancestor (or null), and the hit (empty when nothing was hit:
+  // no collider, null collider).
+  std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> GetHit(sq::Vec2 screenPosition) const;
+
+  // Set-up in code (templates set the same fields from their JSON).
+  void SetSqueezer(Squeezer::SqueezerOpt* toy) { squeezer = toy; }
+  Squeezer::SqueezerOpt* Squeezer() const { return squeezer.Get(); }
+  void SetCamera(sq::Camera* cam) { camera = cam; }
+  void SetRouteMouse(bool route) { routeMouse = route; }
+  // The record kept for the mouse pointer (finger id 3).
+  const sq::Touch& MouseTouch() const { return mouseTouch; }
+
+ protected:
+  void OnStart() override;
+  void OnUpdate() override;
+
+ private:
+  friend struct TouchControllerFields;
+
+  // World forward direction of `camera` (the main camera when unset; +z without one).
+  sq::Vec3 Normal() const;
+  void UpdateTouch(const sq::Touch& touch);
+  void TouchBegan(const sq::Touch& touch);
+  void TouchHold(const sq::Touch& touch);
+  void TouchEnded(const sq::Touch& touch);
+
+  sq::Ref<sq::Camera> camera;
+  sq::Ref<Squeezer::SqueezerOpt> squeezer;
+  sq::Touch mouseTouch;
+  bool routeMouse = true;
+};
