@@ -1,6 +1,6 @@
 #pragma once
 // `squish simulate`: one soft toy's deformer run headless, frame by frame, from a scripted list
-// of finger operations (the scenario format is shared/formats/squeeze-scenario.md). The same
+// of finger operations (the squeeze scenario format: input, output and bad input). The same
 // input gives the same output to the bit, whatever the number of worker threads or the schedule.
 
 #include <iosfwd>

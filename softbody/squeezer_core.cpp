@@ -163,11 +163,31 @@ void SqueezerCore::RunPass(bool collectRing) {
                              for (int i = begin; i < end; ++i) job.Execute(ring[i], sink);
                            });
   }
-  // The next ring, in the order the workers found it (the order within a ring changes nothing).
+  // The next ring. With one worker nobody lists a record twice; with several, two that marked
+  // the same record at once both listed it.
   ring_.clear();
-  for (RingSink& s : sinks_) {
-    ring_.insert(ring_.end(), s.indices.begin(), s.indices.end());
-    s.indices.clear();
+  int filled = 0;
+  for (const RingSink& s : sinks_) filled += s.indices.empty() ? 0 : 1;
+  if (filled <= 1) {
+    for (RingSink& s : sinks_) {
+      ring_.insert(ring_.end(), s.indices.begin(), s.indices.end());
+      s.indices.clear();
+    }
+  } else {
+    if (listedIn_.size() != vertices_.Size()) listedIn_.assign(vertices_.Size(), 0);
+    if (++collection_ == 0) {
+      std::fill(listedIn_.begin(), listedIn_.end(), 0);
+      collection_ = 1;
+    }
+    for (RingSink& s : sinks_) {
+      for (std::int32_t i : s.indices) {
+        std::uint32_t& mark = listedIn_[static_cast<std::size_t>(i)];
+        if (mark == collection_) continue;
+        mark = collection_;
+        ring_.push_back(i);
+      }
+      s.indices.clear();
+    }
   }
   std::sort(ring_.begin(), ring_.end());
 }

@@ -159,6 +159,9 @@ class SqueezerCore {
   // buffer per worker thread.
   std::vector<std::int32_t> ring_;
   std::vector<RingSink> sinks_;
+  // Per record, the last collection that listed it (removes the rare double listing).
+  std::vector<std::uint32_t> listedIn_;
+  std::uint32_t collection_ = 0;
 };
 
 }  // namespace Squeezer

@@ -99,16 +99,10 @@ void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
     const std::int32_t ring = LoadRing(n);
     if (ring >= k) continue;
     if (ring == 0) {
-      if constexpr (Collect) {
-        // Claims the neighbour, so that exactly one worker lists it for the next ring; the
-        // stored value is the same k + 1 that the literal schedule stores.
-        std::int32_t expected = 0;
-        if (std::atomic_ref<std::int32_t>(n.loopIndex)
-                .compare_exchange_strong(expected, k + 1, std::memory_order_relaxed))
-          next->indices.push_back(static_cast<std::int32_t>(&n - vertexData));
-      } else {
-        StoreRing(n, k + 1);
-      }
+      StoreRing(n, k + 1);
+      // Listed for the next ring; two workers that both read 0 list it twice, which the
+      // collection removes.
+      if constexpr (Collect) next->indices.push_back(static_cast<std::int32_t>(&n - vertexData));
       SetFlag(updatePtr);
       continue;
     }

@@ -95,7 +95,8 @@ struct SqueezerJob {
   void Execute(int index) const;
   // The same for the ring schedule, which runs a relaxation iteration only over the records of
   // its ring: also appends to `next` the records that this call puts into the next ring (the
-  // records it pressed, in the pressure pass). Each such record is appended by exactly one call.
+  // records it pressed, in the pressure pass). A record marked by two workers at once may be
+  // appended by both.
   void Execute(int index, RingSink& next) const;
 
   bool AnyTouchActive() const {
