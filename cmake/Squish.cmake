@@ -20,20 +20,22 @@ function(squish_library name)
   endif()
 endfunction()
 
-# squish_test(NAME SOURCES... DEPS ... [LABELS ...])
-# One GoogleTest binary per folder, registered with CTest. LABELS "tsan" puts it into the
-# ThreadSanitizer run of `make sanitize`.
+# squish_test(NAME SOURCES... DEPS ... [LABELS tsan])
+# One GoogleTest binary per folder, registered with CTest; it runs headless (cmake/test_main.cpp).
+# LABELS tsan puts it into the ThreadSanitizer run of `make sanitize`.
 function(squish_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main squish_warnings)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock squish_warnings)
   target_compile_definitions(${name} PRIVATE SQUISH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(labels unit ${ARG_LABELS})
   if("tsan" IN_LIST ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY SQUISH_TSAN_TESTS ${name})
+    set(properties LABELS tsan)
+  else()
+    set(properties LABELS unit)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES LABELS "${labels}" ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy"
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()

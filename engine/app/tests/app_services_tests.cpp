@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -9,7 +10,7 @@ namespace sq {
 namespace {
 
 TEST(AppServices, OpensOnlyHttpLinksAsOneArgument) {
-  AppServices services(std::filesystem::temp_directory_path() / "squish-app-tests");
+  AppServices services(std::filesystem::temp_directory_path() / ("squish-app-tests-" + std::to_string(::getpid())));
   std::vector<std::vector<std::string>> spawned;
   services.SetSpawner([&](const std::vector<std::string>& argv) {
     spawned.push_back(argv);
@@ -43,7 +44,7 @@ TEST(AppServices, SpawnReportsAMissingProgram) {
 }
 
 TEST(AppServices, DataFolderIsCreatedAndPermissionsGranted) {
-  const auto dir = std::filesystem::temp_directory_path() / "squish-app-tests" / "data";
+  const auto dir = std::filesystem::temp_directory_path() / ("squish-app-tests-" + std::to_string(::getpid())) / "data";
   std::filesystem::remove_all(dir);
   AppServices services(dir);
   EXPECT_TRUE(std::filesystem::is_directory(services.PersistentDataPath()));

@@ -1,5 +1,6 @@
 // Meshes, materials, shaders, components and the frame on the null device.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -609,7 +610,7 @@ namespace {
 class RenderAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::path(testing::TempDir()) / "render_assets";
+    root_ = std::filesystem::path(testing::TempDir()) / ("render_assets_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "materials");
     Write("meshes/tri.obj", "v 0 0 0\nv 0 1 0\nv 1 0 0\nf 1 2 3\n");
