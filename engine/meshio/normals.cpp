@@ -42,7 +42,10 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int v) {
     Vec3 sum;
     for (std::uint32_t k = first[v]; k < first[v + 1]; ++k) sum += faceNormals[faces[k]];
-    out[v] = sum.Normalized();
+    // The sum of cross products scales with the square of the mesh size: any length above
+    // zero has a direction (Vec3::Normalized would drop short ones on small meshes).
+    const float length = sum.Magnitude();
+    out[v] = length > 0.0f ? sum / length : Vec3{};
   });
 }
 

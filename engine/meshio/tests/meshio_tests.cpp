@@ -174,6 +174,17 @@ TEST(GeodesicSphere, HasTenFSquaredPlusTwoPlacesAndOutwardNormals) {
   for (std::size_t v = 0; v < n.size(); ++v) EXPECT_GT(sq::Dot(n[v], m.positions[v]), 1.9f) << v;
 }
 
+TEST(NormalCalculator, SmallMeshesStillGetUnitNormals) {
+  sq::MeshData m = sq::MakeGeodesicSphere(4, 1e-3f);  // triangles of about 1e-7 square units
+  sq::NormalCalculator normals(m.indices, m.VertexCount());
+  std::vector<sq::Vec3> n(m.VertexCount());
+  normals.Compute(m.positions, n);
+  for (std::size_t v = 0; v < n.size(); ++v) {
+    EXPECT_NEAR(n[v].Magnitude(), 1.0f, 1e-5f) << v;
+    EXPECT_GT(sq::Dot(n[v], m.positions[v].Normalized()), 0.9f) << v;
+  }
+}
+
 TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices) {
   sq::MeshData m = sq::MakeGeodesicSphere(20);
   for (std::size_t i = 0; i < m.positions.size(); i += 7) m.positions[i] *= 1.1f;
