@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -298,7 +299,7 @@ class ToyAssets : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(SoftbodyAssetTypesRegistered());
-    root_ = fs::temp_directory_path() / "softbody_toy_assets";
+    root_ = fs::temp_directory_path() / ("softbody_toy_assets_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "toys");
     fs::create_directories(root_ / "settings");

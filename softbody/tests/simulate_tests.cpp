@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -202,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SimulateCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / "softbody_simulate_command";
+    dir_ = fs::temp_directory_path() / ("softbody_simulate_command_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

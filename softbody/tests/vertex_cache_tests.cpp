@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CacheFile, SavesAndLoadsTheSameCacheAndNeverLeavesAPartialFile) {
-  const fs::path dir = fs::temp_directory_path() / "softbody_cache_file_test";
+  const fs::path dir = fs::temp_directory_path() / ("softbody_cache_file_test_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   VertexCacheFile cache = Bake(sq::MakeGeodesicSphere(3));
