@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "engine/render/graphics.h"
+#include "engine/render/mesh_filter.h"
 
 void DecalDrawer::OnCreate() {
   layer_ = Object().Layer();
@@ -26,11 +27,15 @@ void DecalDrawer::DrawDecal(sq::Vec3 position, const sq::Mat4& normalMatrix, flo
 }
 
 void DecalDrawer::Submit() {
+  std::shared_ptr<const sq::Mesh> drawn = mesh;
+  if (!drawn)
+    if (const auto* filter = GetComponent<sq::MeshFilter>()) drawn = filter->DrawnMesh();
+  const sq::Mat4 matrix = GetTransform().LocalToWorldMatrix();
   for (DecalDrawData& d : decalsData_) {
     d.material->SetVector("_MousePosition", {d.position.x, d.position.y, d.position.z, 0.0f});
     d.material->SetFloat("_DecalPower", d.power);
     d.material->SetMatrix("_NormalMatrix", d.normalMatrix);
-    if (mesh) sq::Graphics::DrawMesh(mesh, sq::Mat4::Identity(), d.material, layer_);
+    if (drawn) sq::Graphics::DrawMesh(drawn, matrix, d.material, layer_);
   }
   // The immediate-draw queue holds the materials until the frame is drawn; the drawer lets go.
   decalsData_.clear();

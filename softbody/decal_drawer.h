@@ -2,6 +2,12 @@
 // DecalDrawer: queues the squeeze marks drawn during a frame and submits them as immediate draws
 // of `mesh`, one material instance a request, after the frame's routines have run.
 //
+// The marks' positions are in the local space of the drawer's object, so the mesh is drawn with
+// that object's local-to-world matrix (the identity for a drawer at the world origin). A drawer
+// on the toy itself places the marks on the toy and keeps them there as it turns; without a mesh
+// of its own it draws the mesh its object's MeshFilter shows (the toy's deformed copy), so a mark
+// follows the dent under the finger.
+//
 // The decal shader receives "_MainTex" (the mark picture), "_DecalSize" (mark size in toy-local
 // units), "_MousePosition" (mark centre in toy-local space, w 0), "_NormalMatrix" (rows: two
 // surface tangents and the normal at the mark, toy-local) and "_DecalPower" (opacity 0 to 1).
@@ -35,7 +41,7 @@ class DecalDrawer : public sq::Component {
   };
 
   std::shared_ptr<const sq::Shader> decalShader;
-  std::shared_ptr<sq::Mesh> mesh;
+  std::shared_ptr<sq::Mesh> mesh;  // null: the mesh of the MeshFilter on the drawer's object
   std::shared_ptr<const sq::Texture> decalTexture;
 
   // Queues one draw of a mark for this frame's submission.

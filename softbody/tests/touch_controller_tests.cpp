@@ -16,6 +16,7 @@
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/scene.h"
+#include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/tests/test_util.h"
 #include "softbody/touch_controller.h"
@@ -56,10 +57,12 @@ class Routing : public ::testing::Test {
     toy.AddComponent<sq::MeshCollider>();
     // The router before the deformer, as in the toy templates: a touch reaches the toy in the
     // frame it is seen.
+    auto& drawer = toy.AddComponent<DecalDrawer>();
     auto& router = toy.AddComponent<TouchController>();
     auto& opt = toy.AddComponent<SqueezerOpt>();
     router.SetSqueezer(&opt);
     opt.SetMeshFilter(&filter);
+    opt.SetDecalDrawer(&drawer);
     opt.SetSettings(std::make_shared<SqueezerSettings>());
     opt.SetVerticesCache(testing::Bake(sphere_).vertices);
     auto sound = [this](const char* n) {
@@ -236,6 +239,21 @@ TEST_F(Routing, TheMouseIsFingerThreeUnlessLeftOut) {
   EXPECT_FALSE(toy_->GetTouchFromJob(3).isActive) << "screen touches alone";
   input_.MouseUp(On(*toy_));
   Frame();
+}
+
+TEST_F(Routing, MarksAreDrawnOnTheToysOwnDeformedMeshWithTheToysMatrix) {
+  toy_->GetTransform().SetLocalEulerAngles({0, 30, 0});
+  Frame();
+  sq::Graphics::ClearQueue();
+  input_.TouchDown(0, On(*toy_));
+  Frame();
+  const std::vector<sq::ImmediateDraw> draws = sq::Graphics::TakeQueue();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].mesh, toy_->Mesh()) << "the instance copy the deformer writes";
+  EXPECT_EQ(draws[0].matrix, toy_->GetTransform().LocalToWorldMatrix());
+  const sq::Vec4 centre = draws[0].material->GetVector("_MousePosition");
+  const sq::Vec3 local = toy_->GetTouchFromJob(0).localInitPosition;
+  EXPECT_EQ((sq::Vec3{centre.x, centre.y, centre.z}), local) << "toy-local, where it came down";
 }
 
 TEST_F(Routing, ACancelledTouchReleases) {
