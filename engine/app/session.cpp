@@ -86,6 +86,10 @@ SessionScript::Step ParseStep(const json& s, const std::string& where) {
     OnlyKeys(s, where, {"key"});
     return SessionScript::Key{String(s["key"], where + "/key")};
   }
+  if (s.contains("text")) {
+    OnlyKeys(s, where, {"text"});
+    return SessionScript::TypedText{String(s["text"], where + "/text")};
+  }
   if (s.contains("screenshot")) {
     OnlyKeys(s, where, {"screenshot"});
     std::string file = String(s["screenshot"], where + "/screenshot");
@@ -102,7 +106,7 @@ SessionScript::Step ParseStep(const json& s, const std::string& where) {
     return SessionScript::LogText{String(s["log"], where + "/log")};
   }
   throw ParseError{where, "unknown step (expected frames, seconds, down, move, up, drag, key, "
-                          "screenshot or log)"};
+                          "text, screenshot or log)"};
 }
 
 SessionParse Failure(std::string message) { return {std::nullopt, std::move(message)}; }

@@ -32,13 +32,16 @@ struct SessionScript {
   struct Key {
     std::string name;
   };
+  struct TypedText {
+    std::string text;  // UTF-8, typed as a keyboard's text input
+  };
   struct Screenshot {
     std::string file;
   };
   struct LogText {
     std::string text;
   };
-  using Step = std::variant<Frames, Seconds, Touch, Drag, Key, Screenshot, LogText>;
+  using Step = std::variant<Frames, Seconds, Touch, Drag, Key, TypedText, Screenshot, LogText>;
 
   std::string scene;
   int width = 540, height = 960;

@@ -69,6 +69,10 @@ struct Runner {
     app.GetInput().KeyPress(key);
     return true;
   }
+  bool Run(const SessionScript::TypedText& s) {
+    app.GetInput().TypeText(s.text);
+    return true;
+  }
   bool Run(const SessionScript::Screenshot& s) {
     // The frame on screen is the last one stepped; step one if none was yet.
     if (app.GetWorld().Time().FrameCount() == 0) Frames(1);

@@ -10,19 +10,20 @@ TEST(SessionScript, ParsesEveryStepKind) {
     "scene": "scenes/sandbox.json", "size": [300, 400], "dt": 0.02,
     "steps": [{"frames": 2}, {"seconds": 0.5}, {"down": [10, 20], "id": 1}, {"move": [11, 21]},
               {"up": [12, 22]}, {"drag": [[0, 0], [10, 10]], "frames": 5}, {"key": "Tab"},
-              {"screenshot": "a/b.png"}, {"log": "hi"}]})",
+              {"screenshot": "a/b.png"}, {"log": "hi"}, {"text": "0.25"}]})",
                                          "s.json");
   ASSERT_TRUE(script) << script.error;
   EXPECT_EQ(script->scene, "scenes/sandbox.json");
   EXPECT_EQ(script->width, 300);
   EXPECT_DOUBLE_EQ(script->dt, 0.02);
-  ASSERT_EQ(script->steps.size(), 9u);
+  ASSERT_EQ(script->steps.size(), 10u);
   const auto& down = std::get<SessionScript::Touch>(script->steps[2]);
   EXPECT_EQ(down.kind, SessionScript::TouchKind::Down);
   EXPECT_EQ(down.id, 1);
   EXPECT_EQ(down.pixel, (Vec2{10, 20}));
   EXPECT_EQ(std::get<SessionScript::Touch>(script->steps[3]).id, 0);
   EXPECT_EQ(std::get<SessionScript::Drag>(script->steps[5]).frames, 5);
+  EXPECT_EQ(std::get<SessionScript::TypedText>(script->steps[9]).text, "0.25");
 }
 
 TEST(SessionScript, BadInputNamesFileAndPlace) {
