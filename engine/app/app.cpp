@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
@@ -47,6 +48,12 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
       return fail(desc.headless ? "could not start an offscreen OpenGL context"
                                 : "could not open a window with OpenGL 3.3 (no display?)");
     }
+    // With no display SDL falls back to its offscreen driver: a window nobody could see.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::string_view(driver) == "offscreen" ||
+                                      std::string_view(driver) == "dummy");
+    if (invisible && !desc.headless && !app->window_->Headless())
+      return fail("there is no display to open a window on");
     app->device_ = CreateGlDevice(*app->window_);
     if (!app->device_) return fail("OpenGL 3.3 is not usable here");
   } else {
