@@ -2,13 +2,20 @@
 JOBS ?= $(shell nproc)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: deps play test sanitize bench format clean configure-default configure-asan configure-tsan
+.PHONY: deps play test sanitize bench format clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-configure-%: deps
-	@cmake --preset $* >/dev/null
+# Pattern rules are skipped for .PHONY targets, so the configure steps are spelled out.
+CONFIGURE = @cmake --preset $(1) >/dev/null
+configure-default: deps
+	$(call CONFIGURE,default)
+configure-asan: deps
+	$(call CONFIGURE,asan)
+configure-tsan: deps
+	$(call CONFIGURE,tsan)
+.PHONY: configure-default configure-asan configure-tsan
 
 play: configure-default
 	@cmake --build build/default --target squish
