@@ -8,6 +8,9 @@
 //   _DecalPower     opacity, 0 to 1
 //   _Color          colour of the mark; its alpha scales the opacity
 //   _DecalDepth     how far along the normal (in mark sizes) the mark reaches before it fades
+//   _DecalMargin    longest triangle edge of the mesh, toy-local units: triangles wholly farther
+//                   than that from the mark are left out before they are rasterised (the mesh
+//                   is the whole toy; the mark covers a small part of it)
 #pragma squish blend alpha
 #pragma squish zwrite off
 #pragma squish ztest on
@@ -19,6 +22,7 @@
 #pragma squish property _DecalPower float 0
 #pragma squish property _Color color 0.3 0.02 0.1 0.7
 #pragma squish property _DecalDepth float 4
+#pragma squish property _DecalMargin float 0.1
 
 uniform mat4 sq_Model;
 uniform mat4 sq_View;
@@ -31,6 +35,7 @@ uniform mat4 _NormalMatrix;
 uniform float _DecalPower;
 uniform vec4 _Color;
 uniform float _DecalDepth;
+uniform float _DecalMargin;
 
 #ifdef VERTEX
 layout(location = 0) in vec3 sq_Position;
@@ -44,6 +49,12 @@ void main() {
   gl_Position = sq_Projection * sq_View * (sq_Model * vec4(sq_Position, 1.0));
   // Drawn over the toy's own surface: pulled a hair towards the camera so it wins the depth test.
   gl_Position.z -= 0.0002 * gl_Position.w;
+  // A vertex farther from the mark than its half diagonal plus the longest edge belongs only to
+  // triangles whose every point lies outside the mark (their v_Mark values are interpolated
+  // within the triangle's own): it is moved behind the near plane, so a triangle with all three
+  // such vertices is clipped away whole, and the rest of a partly moved one is discarded below.
+  float reach = 0.7072 * max(_DecalSize, 1e-5) + _DecalMargin;
+  if (dot(v_Mark.xy, v_Mark.xy) > reach * reach) gl_Position = vec4(0.0, 0.0, -2.0, 1.0);
 }
 #endif
 
