@@ -1,6 +1,7 @@
 #include "softbody/touch_controller.h"
 
 #include "engine/assets/registry.h"
+#include "engine/log/log.h"
 #include "softbody/squeezer_opt.h"
 
 std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
@@ -20,6 +21,9 @@ sq::Vec3 TouchController::Normal() const {
 }
 
 void TouchController::OnStart() {
+  if (!squeezer)
+    sq::Log::Warning("{0}: the touch router has no squeezer; touches reach no toy",
+                     Object().Name());
   mouseTouch = sq::Touch{};
   mouseTouch.fingerId = sq::kMouseFingerId;
   mouseTouch.isMouse = true;
