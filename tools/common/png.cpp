@@ -1,7 +1,8 @@
 #include "tools/common/png.h"
 
+#include "tools/common/replace_file.h"
+
 #include <cstdio>
-#include <system_error>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -16,21 +17,10 @@ std::string WritePng(const std::filesystem::path& path, int width, int height, i
                            static_cast<std::size_t>(channels))
     return file + ": pixel buffer does not match " + std::to_string(width) + "x" +
            std::to_string(height) + "x" + std::to_string(channels);
-  std::filesystem::path temp = path;
-  temp += ".part";
-  if (!stbi_write_png(temp.string().c_str(), width, height, channels, pixels.data(),
-                      width * channels)) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
-    return file + ": cannot write the PNG";
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return file + ": cannot replace the file: " + ec.message();
-  }
-  return "";
+  return ReplaceFile(path, "PNG", [&](const std::filesystem::path& temp) {
+    return stbi_write_png(temp.string().c_str(), width, height, channels, pixels.data(),
+                          width * channels) != 0;
+  });
 }
 
 }  // namespace sq::tools

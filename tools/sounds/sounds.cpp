@@ -1,5 +1,7 @@
 #include "tools/sounds/sounds.h"
 
+#include "tools/common/replace_file.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -127,30 +129,18 @@ Sound MakeReleaseSound() {
 }
 
 std::string WriteWav(const Sound& sound, const std::filesystem::path& path) {
-  const std::string file = path.string();
-  std::filesystem::path temp = path;
-  temp += ".part";
-  SF_INFO info{};
-  info.samplerate = kSoundRate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* out = sf_open(temp.string().c_str(), SFM_WRITE, &info);
-  if (!out) return file + ": cannot write the WAV file: " + sf_strerror(nullptr);
-  sf_command(out, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  const auto count = static_cast<sf_count_t>(sound.samples.size());
-  const bool written = sf_write_short(out, sound.samples.data(), count) == count;
-  const bool closed = sf_close(out) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    std::filesystem::remove(temp, ec);
-    return file + ": cannot write the WAV file";
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return file + ": cannot replace the file: " + ec.message();
-  }
-  return "";
+  return ReplaceFile(path, "WAV file", [&](const std::filesystem::path& temp) {
+    SF_INFO info{};
+    info.samplerate = kSoundRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* out = sf_open(temp.string().c_str(), SFM_WRITE, &info);
+    if (!out) return false;
+    sf_command(out, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+    const auto count = static_cast<sf_count_t>(sound.samples.size());
+    const bool written = sf_write_short(out, sound.samples.data(), count) == count;
+    return sf_close(out) == 0 && written;
+  });
 }
 
 }  // namespace sq::tools

@@ -1,5 +1,7 @@
 #include "tools/toymesh/toymesh.h"
 
+#include "tools/common/replace_file.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -688,27 +690,13 @@ std::string ObjText(const ToyMesh& mesh) {
 }
 
 std::string WriteObj(const ToyMesh& mesh, const std::filesystem::path& path) {
-  const std::string file = path.string();
-  std::filesystem::path temp = path;
-  temp += ".part";
-  {
+  return ReplaceFile(path, "OBJ file", [&](const std::filesystem::path& temp) {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     const std::string text = ObjText(mesh);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(temp, ec);
-      return file + ": cannot write the OBJ file";
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return file + ": cannot replace the file: " + ec.message();
-  }
-  return "";
+    return static_cast<bool>(out);
+  });
 }
 
 }  // namespace sq::tools
