@@ -20,15 +20,6 @@ struct UiAssetTypes {
     FieldCodec<AssetRef<Texture>>::Read(j, ref, r);
     if (out) *out = ref.Shared();
   }
-  template <typename T, typename F>
-  static std::function<void(const nlohmann::json&, T* target, FieldReader&)> Setter(
-      void (*set)(T&, F)) {
-    return [set](const nlohmann::json& j, T* target, FieldReader& r) {
-      F value{};
-      FieldCodec<F>::Read(j, value, r);
-      if (target) set(*target, std::move(value));
-    };
-  }
 
   static void Register() {
     EnumType<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
