@@ -26,7 +26,6 @@ void TouchController::OnStart() {
                      Object().Name());
   mouseTouch = sq::Touch{};
   mouseTouch.fingerId = sq::kMouseFingerId;
-  mouseTouch.isMouse = true;
 }
 
 void TouchController::OnUpdate() {

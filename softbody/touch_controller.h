@@ -40,7 +40,8 @@ class TouchController : public sq::Component {
   Squeezer::SqueezerOpt* Squeezer() const { return squeezer.Get(); }
   void SetCamera(sq::Camera* cam) { camera = cam; }
   void SetRouteMouse(bool route) { routeMouse = route; }
-  // The record kept for the mouse pointer (finger id 3).
+  // The mouse's touch record: empty with finger id 3 from the start, then the mouse's touch of
+  // the last frame in which it was routed.
   const sq::Touch& MouseTouch() const { return mouseTouch; }
 
  protected:
