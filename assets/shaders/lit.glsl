@@ -59,8 +59,8 @@ void main() {
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 toEye = normalize(sq_CameraPosition - v_WorldPos);
   vec3 halfway = normalize(toLight + toEye);
-  float spec = pow(max(dot(n, halfway), 0.0), 32.0) * _Glossiness * step(0.0001, diffuse);
-  vec3 lit = albedo.rgb * (sq_Ambient.rgb + sq_LightColor.rgb * diffuse) + sq_LightColor.rgb * spec;
+  float specular = pow(max(dot(n, halfway), 0.0), 32.0) * _Glossiness * step(0.0001, diffuse);
+  vec3 lit = albedo.rgb * (sq_Ambient.rgb + sq_LightColor.rgb * diffuse) + sq_LightColor.rgb * specular;
   lit += _EmissionColor.rgb * clamp(_UseEmission, 0.0, 1.0);
   sq_FragColor = vec4(lit, albedo.a);
 }

@@ -69,12 +69,12 @@ void DrawView(const ToyMesh& mesh, const View& view, int x0, int width, int heig
         const Vec3 n = (va.normal * wa + vb.normal * wb + vc.normal * wc).Normalized();
         const float lit = 0.30f + 0.75f * std::max(0.0f, Dot(n, key)) + 0.2f * std::max(0.0f, Dot(n, fill));
         const Vec3 h = (key - view.forward).Normalized();
-        const float spec = 0.25f * std::pow(std::max(0.0f, Dot(n, h)), 24.0f);
+        const float specular = 0.25f * std::pow(std::max(0.0f, Dot(n, h)), 24.0f);
         const float col[3] = {va.color.r * wa + vb.color.r * wb + vc.color.r * wc,
                               va.color.g * wa + vb.color.g * wb + vc.color.g * wc,
                               va.color.b * wa + vb.color.b * wb + vc.color.b * wc};
         for (int k = 0; k < 3; ++k)
-          out[k] = static_cast<std::uint8_t>(std::clamp(col[k] * lit + spec, 0.0f, 1.0f) * 255.0f + 0.5f);
+          out[k] = static_cast<std::uint8_t>(std::clamp(col[k] * lit + specular, 0.0f, 1.0f) * 255.0f + 0.5f);
       }
   }
 }
