@@ -361,9 +361,7 @@ void Scene::RunDestroys() {
   std::erase(components_, nullptr);
 }
 
-void Scene::DestroyComponentNow(Component& c) {
-  if (c.destroyed_) return;
-  if (c.live_) c.RunDisable(true);
+void Scene::Retire(Component& c) {
   if (c.created_) c.OnDestroy();
   c.destroyed_ = true;
   world_.Routines().StopAll(&c);
@@ -371,6 +369,12 @@ void Scene::DestroyComponentNow(Component& c) {
   Unlink(components_, &c);
   Unlink(unstarted_, &c);
   Unlink(batchQueue_, &c);
+}
+
+void Scene::DestroyComponentNow(Component& c) {
+  if (c.destroyed_) return;
+  if (c.live_) c.RunDisable(true);
+  Retire(c);
   auto& list = c.object_->components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == &c) {
@@ -390,14 +394,7 @@ void Scene::DestroyNow(SceneObject& object) {
   for (SceneObject* o : tree) {
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
-      if (c.destroyed_) continue;
-      if (c.created_) c.OnDestroy();
-      c.destroyed_ = true;
-      world_.Routines().StopAll(&c);
-      world_.Routines().CancelInvoke(&c);
-      Unlink(components_, &c);
-      Unlink(unstarted_, &c);
-      Unlink(batchQueue_, &c);
+      if (!c.destroyed_) Retire(c);
     }
   }
   std::erase(object.SiblingList(), &object);

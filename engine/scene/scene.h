@@ -381,6 +381,8 @@ class Scene {
   };
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& c);
+  // OnDestroy, then the component is marked destroyed and leaves every list and runner.
+  void Retire(Component& c);
   void Register(Component& c);
   // Moves a top-level object and its subtree into `target` (objects kept across a change).
   void MoveTo(SceneObject& root, Scene& target);
