@@ -1,5 +1,7 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/render/detail/builtin_shaders.h"
+
 #include <algorithm>
 #include <type_traits>
 #include <typeinfo>
@@ -22,48 +24,19 @@ namespace sq {
 
 namespace {
 
-// Camera canvases: sprite quads placed in the world, hidden by nearer scene geometry.
-constexpr const char* kWorldUiShader = R"(
-#pragma squish blend alpha
-#pragma squish zwrite off
-#pragma squish ztest on
-#pragma squish cull off
-#pragma squish queue 3000
-#pragma squish property _Color color 1 1 1 1
-#pragma squish property _MainTex texture white
-
-uniform mat4 sq_Model;
-uniform mat4 sq_View;
-uniform mat4 sq_Projection;
-uniform vec4 _Color;
-uniform sampler2D _MainTex;
-
-#ifdef VERTEX
-layout(location = 0) in vec3 sq_Position;
-layout(location = 2) in vec2 sq_UV;
-layout(location = 3) in vec4 sq_Color;
-out vec2 v_UV;
-out vec4 v_Color;
-void main() {
-  v_UV = sq_UV;
-  v_Color = sq_Color;
-  gl_Position = sq_Projection * sq_View * sq_Model * vec4(sq_Position, 1.0);
-}
-#endif
-
-#ifdef FRAGMENT
-in vec2 v_UV;
-in vec4 v_Color;
-layout(location = 0) out vec4 sq_FragColor;
-void main() {
-  sq_FragColor = texture(_MainTex, v_UV) * v_Color * _Color;
-}
-#endif
-)";
-
+// Camera canvases: the sprite shader with the depth test on, so nearer scene geometry hides
+// the canvas.
 const std::shared_ptr<const Shader>& WorldUiShader() {
-  static const std::shared_ptr<const Shader> shader =
-      std::make_shared<Shader>("Squish/WorldUI", kWorldUiShader);
+  static const std::shared_ptr<const Shader> shader = [] {
+    std::string source;
+    for (const auto& builtin : detail::BuiltinShaders())
+      if (builtin.file == "sprite") source = builtin.source;
+    auto s = std::make_shared<Shader>("Squish/WorldUI", std::move(source));
+    RenderState state = s->State();
+    state.depthTest = true;
+    s->SetState(state);
+    return std::shared_ptr<const Shader>(std::move(s));
+  }();
   return shader;
 }
 
