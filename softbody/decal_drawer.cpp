@@ -1,5 +1,7 @@
 #include "softbody/decal_drawer.h"
 
+#include <algorithm>
+
 #include "engine/assets/registry.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
@@ -27,18 +29,77 @@ void DecalDrawer::DrawDecal(sq::Vec3 position, const sq::Mat4& normalMatrix, flo
 }
 
 void DecalDrawer::Submit() {
+  ++submits_;
   std::shared_ptr<const sq::Mesh> drawn = mesh;
+  std::shared_ptr<const sq::Mesh> rest;
   if (!drawn)
-    if (const auto* filter = GetComponent<sq::MeshFilter>()) drawn = filter->DrawnMesh();
+    if (const auto* filter = GetComponent<sq::MeshFilter>()) {
+      drawn = filter->DrawnMesh();
+      rest = filter->SharedMesh();
+    }
+  const bool patched =
+      drawn && rest && !decalsData_.empty() && rest->VertexCount() == drawn->VertexCount();
+  float slack = 0.0f;
+  if (patched) {
+    if (patchDrawn_.lock() != drawn || patchRest_.lock() != rest ||
+        patchIndexVersion_ != drawn->IndexVersion()) {
+      patches_.clear();
+      patchDrawn_ = drawn;
+      patchRest_ = rest;
+      patchIndexVersion_ = drawn->IndexVersion();
+    }
+    slack = Squeezer::detail::LargestMove(rest->Vertices(), drawn->Vertices());
+  }
   const sq::Mat4 matrix = GetTransform().LocalToWorldMatrix();
   for (DecalDrawData& d : decalsData_) {
     d.material->SetVector("_MousePosition", {d.position.x, d.position.y, d.position.z, 0.0f});
     d.material->SetFloat("_DecalPower", d.power);
     d.material->SetMatrix("_NormalMatrix", d.normalMatrix);
-    if (drawn) sq::Graphics::DrawMesh(drawn, matrix, d.material, layer_);
+    if (!drawn) continue;
+    sq::Graphics::DrawMesh(patched ? PatchFor(d, *drawn, *rest, slack) : drawn, matrix, d.material,
+                           layer_);
   }
   // The immediate-draw queue holds the materials until the frame is drawn; the drawer lets go.
   decalsData_.clear();
+  std::erase_if(patches_,
+                [this](const auto& p) { return p->lastUsedFrame + kPatchFrames < submits_; });
+}
+
+std::shared_ptr<const sq::Mesh> DecalDrawer::PatchFor(const DecalDrawData& d, const sq::Mesh& drawn,
+                                                      const sq::Mesh& rest, float slack) {
+  using Squeezer::detail::MarkPatch;
+  // The reach the shader gives the mark; without a depth property it is unbounded along the
+  // normal.
+  const Squeezer::detail::MarkReach reach{
+      d.material->GetFloat("_DecalSize"),
+      d.material->HasProperty("_DecalDepth") ? d.material->GetFloat("_DecalDepth") : 0.0f};
+  MarkPatch* patch = nullptr;
+  std::unique_ptr<MarkPatch>* outgrown = nullptr;  // this mark's patch, cut for less than now
+  for (auto& p : patches_) {
+    if (p->Covers(d.position, d.normalMatrix, reach, slack)) {
+      patch = p.get();
+      break;
+    }
+    if (!outgrown && p->IsFor(d.position, d.normalMatrix)) outgrown = &p;
+  }
+  if (!patch) {
+    // Room for the dent to go on deepening, so a growing dent cuts the patch again only now and
+    // then.
+    const float builtSlack = 1.25f * slack + 0.05f * std::max(reach.size, 0.0f);
+    auto made = std::make_unique<MarkPatch>(rest.Vertices(), drawn.Triangles(0), d.position,
+                                            d.normalMatrix, reach, builtSlack);
+    patch = made.get();
+    if (outgrown)
+      *outgrown = std::move(made);
+    else
+      patches_.push_back(std::move(made));
+  }
+  patch->lastUsedFrame = submits_;
+  if (patch->gatheredFrame != submits_) {
+    patch->Gather(drawn.Vertices(), drawn.Normals(), drawn.GetBounds());
+    patch->gatheredFrame = submits_;
+  }
+  return patch->PatchMesh();
 }
 
 struct DecalDrawerFields {

@@ -1,6 +1,7 @@
 // The touch router: screen touches (and the mouse as finger 3) to one toy's finger operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,7 +250,16 @@ TEST_F(Routing, MarksAreDrawnOnTheToysOwnDeformedMeshWithTheToysMatrix) {
   Frame();
   const std::vector<sq::ImmediateDraw> draws = sq::Graphics::TakeQueue();
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].mesh, toy_->Mesh()) << "the instance copy the deformer writes";
+  // A patch cut from the instance copy the deformer writes: its corners are that copy's.
+  ASSERT_NE(draws[0].mesh, nullptr);
+  const sq::Mesh& patch = *draws[0].mesh;
+  EXPECT_GT(patch.IndexCount(), 0u);
+  EXPECT_LT(patch.IndexCount(), toy_->Mesh()->IndexCount());
+  const std::vector<sq::Vec3>& deformed = toy_->Mesh()->Vertices();
+  for (const sq::Vec3& p : patch.Vertices())
+    EXPECT_TRUE(std::any_of(deformed.begin(), deformed.end(),
+                            [p](const sq::Vec3& q) { return q.BitEquals(p); }));
+  EXPECT_NE(toy_->Mesh()->Vertices(), toy_->SharedMesh()->Vertices()) << "dented";
   EXPECT_EQ(draws[0].matrix, toy_->GetTransform().LocalToWorldMatrix());
   const sq::Vec4 centre = draws[0].material->GetVector("_MousePosition");
   const sq::Vec3 local = toy_->GetTouchFromJob(0).localInitPosition;
