@@ -3,9 +3,6 @@
 //   _BloomTex     the summed glow (half size)
 //   _TexelSize    texel size of _BloomTex
 //   _LevelWeight  1 / the number of summed levels
-#pragma squish zwrite off
-#pragma squish ztest off
-#pragma squish cull off
 #pragma squish property _BloomColor color 1 1 1 1
 #pragma squish property _BloomAmount float 1
 #pragma squish property _LevelWeight float 1
@@ -17,19 +14,9 @@ uniform vec4 _BloomColor;
 uniform float _BloomAmount;
 uniform float _LevelWeight;
 
-#ifdef VERTEX
-layout(location = 0) in vec3 sq_Position;
-layout(location = 2) in vec2 sq_UV;
-out vec2 v_UV;
-void main() {
-  v_UV = sq_UV;
-  gl_Position = vec4(sq_Position.xy, 0.0, 1.0);
-}
-#endif
+#pragma squish include screen_pass
 
 #ifdef FRAGMENT
-in vec2 v_UV;
-layout(location = 0) out vec4 sq_FragColor;
 void main() {
   vec2 d = _TexelSize.xy * 0.5;
   vec3 glow = (texture(_BloomTex, v_UV + vec2(-d.x, -d.y)).rgb + texture(_BloomTex, v_UV + vec2(d.x, -d.y)).rgb +

@@ -1,28 +1,15 @@
 // Bloom, step 3: a smaller level (_MainTex, texel size _TexelSize) spread with a tent filter and
 // added onto the next larger one.
 #pragma squish blend additive
-#pragma squish zwrite off
-#pragma squish ztest off
-#pragma squish cull off
 #pragma squish property _Spread float 1
 
 uniform sampler2D _MainTex;
 uniform vec4 _TexelSize;
 uniform float _Spread;
 
-#ifdef VERTEX
-layout(location = 0) in vec3 sq_Position;
-layout(location = 2) in vec2 sq_UV;
-out vec2 v_UV;
-void main() {
-  v_UV = sq_UV;
-  gl_Position = vec4(sq_Position.xy, 0.0, 1.0);
-}
-#endif
+#pragma squish include screen_pass
 
 #ifdef FRAGMENT
-in vec2 v_UV;
-layout(location = 0) out vec4 sq_FragColor;
 void main() {
   vec2 d = _TexelSize.xy * _Spread;
   vec3 c = texture(_MainTex, v_UV).rgb * 4.0;

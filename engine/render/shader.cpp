@@ -116,21 +116,44 @@ std::string SnakeCase(std::string_view camel) {
 }  // namespace
 
 Shader::Shader(std::string name, std::string source) : name_(std::move(name)) {
-  std::istringstream in(source);
+  Parse(source, name_, 0);
+}
+
+void Shader::Parse(std::string_view source, const std::string& where, int depth) {
+  std::istringstream in{std::string(source)};
   std::string line;
   int lineNo = 0;
   while (std::getline(in, line)) {
     ++lineNo;
     const auto words = Words(line);
     if (words.size() >= 2 && words[0] == "#pragma" && words[1] == "squish") {
+      if (words.size() >= 3 && words[2] == "include") {
+        if (words.size() == 4) Include(words[3], where, lineNo, depth);
+        else Log::Error("Shader '{0}' line {1}: include takes one name", where, lineNo);
+        continue;
+      }
       const std::string problem = ApplyPragma(words, state_, defaults_);
-      if (!problem.empty()) Log::Error("Shader '{0}' line {1}: {2}", name_, lineNo, problem);
+      if (!problem.empty()) Log::Error("Shader '{0}' line {1}: {2}", where, lineNo, problem);
       body_ += '\n';
       continue;
     }
     body_ += line;
     body_ += '\n';
   }
+}
+
+void Shader::Include(std::string_view chunk, const std::string& where, int lineNo, int depth) {
+  if (depth >= 4) {
+    Log::Error("Shader '{0}' line {1}: includes nest too deep", where, lineNo);
+    return;
+  }
+  for (const auto& c : detail::BuiltinShaderChunks()) {
+    if (c.file == chunk) {
+      Parse(c.source, std::string(chunk), depth + 1);
+      return;
+    }
+  }
+  Log::Error("Shader '{0}' line {1}: no shader piece '{2}' to include", where, lineNo, chunk);
 }
 
 std::shared_ptr<Shader> Shader::LoadFile(const std::filesystem::path& path) {

@@ -15,6 +15,7 @@
 //   #pragma squish property <name> vector <x> <y> <z> <w>
 //   #pragma squish property <name> color <r> <g> <b> <a>
 //   #pragma squish property <name> texture white|black
+//   #pragma squish include <piece>              (a piece from assets/shaders/include, in place)
 //
 // Inputs every shader may use (set by the renderer): attributes sq_Position (location 0),
 // sq_Normal (1), sq_UV (2), sq_Color (3), sq_Tangent (4); uniforms sq_Model, sq_View,
@@ -61,7 +62,8 @@ class Shader final : public RenderResource {
   static std::shared_ptr<Shader> Find(std::string_view name);
 
   const std::string& Name() const { return name_; }
-  // The source with the pragma lines blanked (line numbers stay the same).
+  // The source with the pragma lines blanked and the included pieces in place (line numbers stay
+  // the same up to the first include).
   const std::string& Body() const { return body_; }
   const RenderState& State() const { return state_; }
   void SetState(const RenderState& s) { state_ = s; Touch(); }
@@ -69,6 +71,10 @@ class Shader final : public RenderResource {
   const MaterialProperties& Defaults() const { return defaults_; }
 
  private:
+  // Reads `source` (the shader's own, or a piece it includes) into the body, state and defaults.
+  void Parse(std::string_view source, const std::string& where, int depth);
+  void Include(std::string_view piece, const std::string& where, int lineNo, int depth);
+
   std::string name_;
   std::string body_;
   RenderState state_;

@@ -1,5 +1,6 @@
 #pragma once
-// The built-in shader sources, embedded at build time from assets/shaders/*.glsl.
+// The built-in shader sources, embedded at build time from assets/shaders/*.glsl, and the
+// pieces they include.
 
 #include <span>
 #include <string_view>
@@ -12,5 +13,7 @@ struct BuiltinShaderSource {
 };
 
 std::span<const BuiltinShaderSource> BuiltinShaders();
+// Pieces of shaders, from assets/shaders/include, named by "#pragma squish include <file stem>".
+std::span<const BuiltinShaderSource> BuiltinShaderChunks();
 
 }  // namespace sq::detail

@@ -1,5 +1,6 @@
 # Writes a C++ file holding the built-in shader sources.
-# cmake -DOUTPUT=<file.cpp> -DSHADERS="<a.glsl;b.glsl>" -P embed_shaders.cmake
+# cmake -DOUTPUT=<file.cpp> -DSHADERS="<a.glsl;b.glsl>" -DCHUNKS="<include/c.glsl>" -P embed_shaders.cmake
+# Shaders are whole programs; chunks are pieces they include ("#pragma squish include c").
 set(body "// Generated from assets/shaders by embed_shaders.cmake; do not edit.\n")
 string(APPEND body "#include \"engine/render/detail/builtin_shaders.h\"\n\nnamespace sq::detail {\nnamespace {\n")
 string(APPEND body "constexpr BuiltinShaderSource kShaders[] = {\n")
@@ -8,7 +9,14 @@ foreach(file IN LISTS SHADERS)
   file(READ "${file}" source)
   string(APPEND body "  {\"${stem}\", R\"squishglsl(${source})squishglsl\"},\n")
 endforeach()
-string(APPEND body "};\n}  // namespace\n\nstd::span<const BuiltinShaderSource> BuiltinShaders() { return kShaders; }\n\n}  // namespace sq::detail\n")
+string(APPEND body "};\nconstexpr BuiltinShaderSource kChunks[] = {\n")
+foreach(file IN LISTS CHUNKS)
+  get_filename_component(stem "${file}" NAME_WE)
+  file(READ "${file}" source)
+  string(APPEND body "  {\"${stem}\", R\"squishglsl(${source})squishglsl\"},\n")
+endforeach()
+string(APPEND body "};\n}  // namespace\n\nstd::span<const BuiltinShaderSource> BuiltinShaders() { return kShaders; }\n")
+string(APPEND body "std::span<const BuiltinShaderSource> BuiltinShaderChunks() { return kChunks; }\n\n}  // namespace sq::detail\n")
 if(EXISTS "${OUTPUT}")
   file(READ "${OUTPUT}" old)
 else()

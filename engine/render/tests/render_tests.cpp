@@ -137,6 +137,24 @@ TEST(Shader, PragmasSetStateAndDefaultsAndBadOnesAreNamed) {
   EXPECT_EQ(s.Body().find("pragma"), std::string::npos);
 }
 
+TEST(Shader, IncludedPiecesBringTheirCodeAndStateAndUnknownOnesAreNamed) {
+  ScopedLogCapture capture;
+  Shader s("Test",
+           "#pragma squish blend additive\n"
+           "#pragma squish include screen_pass\n"
+           "#pragma squish include no_such_piece\n"
+           "#pragma squish include\n");
+  EXPECT_EQ(s.State().blend, BlendMode::Additive);
+  EXPECT_FALSE(s.State().depthTest);  // from the piece
+  EXPECT_EQ(s.State().cull, CullMode::Off);
+  EXPECT_NE(s.Body().find("gl_Position = vec4(sq_Position.xy, 0.0, 1.0);"), std::string::npos);
+  EXPECT_EQ(s.Body().find("pragma"), std::string::npos);
+  ASSERT_EQ(capture.Lines().size(), 2u);
+  EXPECT_EQ(capture.Lines()[0].message,
+            "Shader 'Test' line 3: no shader piece 'no_such_piece' to include");
+  EXPECT_EQ(capture.Lines()[1].message, "Shader 'Test' line 4: include takes one name");
+}
+
 TEST(Shader, BuiltinsAreFoundByName) {
   for (const char* name : {"Squish/Lit", "Squish/Unlit", "Squish/VertexColor", "Squish/Sprite", "Squish/Blit",
                            "Squish/BloomPrefilter", "Squish/BloomBlur", "Squish/BloomUpsample",
