@@ -191,23 +191,24 @@ UiSystem* UiSystem::Of(World& world) {
 void UiSystem::AttachRenderer(Renderer& renderer) {
   DetachRenderer();
   renderer_ = &renderer;
-  rendererIsService_ = world_.Service<Renderer>() == &renderer;
-  uiPass_ = renderer.AddUiPass([this](Painter2D& p) { PaintOverlay(p); });
+  auto held = std::make_shared<const int>(0);
+  rendererHolds_ = held;
+  uiPass_ = renderer.AddUiPass([this, held](Painter2D& p) { PaintOverlay(p); });
 }
 
 void UiSystem::DetachRenderer() {
-  // The World's renderer leaves the services when it is destroyed: then there is nothing to undo.
-  if (renderer_ && (!rendererIsService_ || world_.Service<Renderer>() == renderer_))
-    renderer_->RemoveUiPass(uiPass_);
+  if (renderer_ && !rendererHolds_.expired()) renderer_->RemoveUiPass(uiPass_);
   renderer_ = nullptr;
+  rendererHolds_.reset();
   uiPass_ = 0;
 }
 
 void UiSystem::AttachDispatcher(PointerDispatcher& dispatcher) {
   DetachDispatcher();
   dispatcher_ = &dispatcher;
-  dispatcherIsService_ = world_.Service<PointerDispatcher>() == &dispatcher;
-  dispatcher.SetUiRaycaster([this](Vec2 screen) -> std::optional<UiPointerTarget> {
+  auto held = std::make_shared<const int>(0);
+  dispatcherHolds_ = held;
+  dispatcher.SetUiRaycaster([this, held](Vec2 screen) -> std::optional<UiPointerTarget> {
     const auto hit = Raycast(screen);
     if (!hit) return std::nullopt;
     return UiPointerTarget{hit->object, hit->distance};
@@ -215,9 +216,9 @@ void UiSystem::AttachDispatcher(PointerDispatcher& dispatcher) {
 }
 
 void UiSystem::DetachDispatcher() {
-  if (dispatcher_ && (!dispatcherIsService_ || world_.Service<PointerDispatcher>() == dispatcher_))
-    dispatcher_->SetUiRaycaster(nullptr);
+  if (dispatcher_ && !dispatcherHolds_.expired()) dispatcher_->SetUiRaycaster(nullptr);
   dispatcher_ = nullptr;
+  dispatcherHolds_.reset();
 }
 
 std::vector<UiDrawItem> UiSystem::CollectDrawList(bool overlayOnly) const {

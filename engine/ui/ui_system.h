@@ -70,12 +70,12 @@ class UiSystem {
 
   static UiSystem* Of(World& world);
 
-  // Paints overlay canvases in this renderer's UI pass (replaces an earlier renderer). A
-  // renderer that is not the World's service must outlive this system or be detached first.
+  // Paints overlay canvases in this renderer's UI pass (replaces an earlier renderer). The
+  // renderer may be destroyed first: then detaching leaves it (and any successor) alone.
   void AttachRenderer(Renderer& renderer);
   void DetachRenderer();
   // Becomes the UI raycaster of this dispatcher (the constructor does it for the World's one).
-  // A dispatcher that is not the World's service must outlive this system or be detached first.
+  // The dispatcher may be destroyed first, or given another raycaster: then detaching does nothing.
   void AttachDispatcher(PointerDispatcher& dispatcher);
   void DetachDispatcher();
 
@@ -108,8 +108,11 @@ class UiSystem {
   World& world_;
   Renderer* renderer_ = nullptr;
   PointerDispatcher* dispatcher_ = nullptr;
-  bool rendererIsService_ = false;
-  bool dispatcherIsService_ = false;
+  // Shared with the pass and the raycaster handed out: while the renderer (dispatcher) keeps
+  // them, these are alive. Once one is destroyed or its callback replaced, there is nothing
+  // of ours to take back, whatever now lives at the same address.
+  std::weak_ptr<const int> rendererHolds_;
+  std::weak_ptr<const int> dispatcherHolds_;
   std::uint64_t uiPass_ = 0;
   std::uint64_t pointerHook_ = 0;
   std::uint64_t lateHook_ = 0;

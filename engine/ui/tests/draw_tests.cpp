@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,17 +191,46 @@ TEST_F(Draw, ACameraCanvasIsAPlaneInFrontOfItsCameraThatNearerCollidersBeat) {
 }
 
 TEST(UiLifetime, TheUiSystemMayOutliveTheWorldsRendererAndDispatcher) {
+  struct Pressed : Component, PointerPressHandler {
+    int presses = 0;
+    void OnPointerPress(const PointerEvent&) override { ++presses; }
+  };
   World world;
-  auto device = std::make_unique<NullDevice>();
-  auto renderer = std::make_unique<Renderer>(world, *device);
-  auto dispatcher = std::make_unique<PointerDispatcher>();
-  dispatcher->Install(world);
-  UiSystem ui(world);
-  CreateCanvas(world.CurrentScene());
+  NullDevice device;
+  Input input;
+  input.Install(world);
+  input.SetScreenSize(400, 200);
+  // Each successor is built in its predecessor's storage, so it has the same address.
+  std::optional<Renderer> renderer;
+  std::optional<PointerDispatcher> dispatcher;
+  renderer.emplace(world, device);
+  dispatcher.emplace().Install(world);
+  auto ui = std::make_unique<UiSystem>(world);
+  Scene& s = world.CurrentScene();
+  SceneObject& panel = AddPanel(s, &CreateCanvas(s), "Panel", {0, 0}, {400, 200}, kRed);
   renderer.reset();
   dispatcher.reset();
+  input.TouchDown(0, {200, 100});
+  world.Step(1.0 / 60);  // the UI's frame hooks run without either
+  input.TouchUp(0, {200, 100});
   world.Step(1.0 / 60);
-}  // ~UiSystem touches neither
+  EXPECT_TRUE(ui->Raycast({200, 100})) << "hit tests still work";
+
+  // The next renderer and dispatcher are not the UI's: its destructor leaves a pass and a
+  // raycaster that others gave them in place.
+  renderer.emplace(world, device).SetScreenSize(400, 200);
+  int painted = 0;
+  renderer->AddUiPass([&](Painter2D&) { ++painted; });
+  dispatcher.emplace().Install(world);
+  dispatcher->SetUiRaycaster(
+      [&](Vec2) { return std::optional<UiPointerTarget>(UiPointerTarget{&panel, 0}); });
+  Pressed& onPanel = panel.AddComponent<Pressed>();
+  ui.reset();
+  input.TouchDown(0, {200, 100});
+  world.Step(1.0 / 60);
+  EXPECT_EQ(painted, 1);
+  EXPECT_EQ(onPanel.presses, 1) << "the dispatcher kept its raycaster";
+}
 
 TEST_F(Draw, ACameraCanvasWhoseCameraIsOffIsDrawnAsAnOverlay) {
   SceneObject& camObject = world.CurrentScene().CreateObject("Camera");
