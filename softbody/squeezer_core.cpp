@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "engine/log/log.h"
 #include "math/scalar.h"
@@ -239,8 +238,8 @@ Touch SqueezerCore::GetTouchFromJob(int id) const {
     case 3:
       return squeezerJob_.touch3;
     default:
-      throw std::out_of_range("GetTouchFromJob: finger id " + std::to_string(id) +
-                              " is not 0 to 3");
+      sq::Log::Warning("Can't get touch with id more than {0}", touchesLength);
+      return Touch{};
   }
 }
 

@@ -109,7 +109,7 @@ class SqueezerCore {
   void StartTouch(int id, Vec3 worldPosition, Vec3 worldHitNormal);
   void UpdateTouch(int id, Vec3 worldPosition);
   void StopTouch(int id);
-  Touch GetTouchFromJob(int id) const;             // id 0 to 3
+  Touch GetTouchFromJob(int id) const;  // id 0 to 3; others warn and give an inactive slot
   void SetTouchToJob(int id, const Touch& touch);  // other ids are ignored
   int GetTouchCount() const;
 

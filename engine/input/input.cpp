@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
 #include <string_view>
 
+#include "engine/log/log.h"
 #include "engine/scene/scene.h"
 
 namespace sq {
@@ -78,8 +78,15 @@ void Input::Uninstall() {
 }
 
 const Touch& Input::GetTouch(int index) const {
-  assert(index >= 0 && index < TouchCount() && "touch index out of range");
-  return touches_[static_cast<std::size_t>(index)];
+  if (index >= 0 && index < TouchCount()) return touches_[static_cast<std::size_t>(index)];
+  Log::Warning("Input::GetTouch: no touch at index {0} ({1} this frame)", index, TouchCount());
+  static const Touch kNone = [] {
+    Touch t;
+    t.fingerId = -1;
+    t.phase = TouchPhase::Cancelled;
+    return t;
+  }();
+  return kNone;
 }
 
 std::optional<Touch> Input::FindTouch(std::int32_t fingerId) const {

@@ -86,7 +86,8 @@ class Input {
 
   // --- What the game reads; fixed for the whole frame. ---
   int TouchCount() const { return static_cast<int>(touches_.size()); }
-  // index from 0 to TouchCount() - 1; out-of-range indices are a programming error.
+  // index from 0 to TouchCount() - 1. Any other index logs a warning and gives a cancelled
+  // touch with finger id -1, which presses nothing.
   const Touch& GetTouch(int index) const;
   const std::vector<Touch>& Touches() const { return touches_; }
   // The touch with this finger id in this frame, if there is one.

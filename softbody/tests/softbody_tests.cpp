@@ -312,16 +312,18 @@ TEST_P(BadFingerIds, AreRefusedWithTheWarningsAndChangeNothing) {
   core_.StartTouch(id, {0, 0, -1}, {0, 0, -1});
   core_.UpdateTouch(id, {0, 0.1f, -1});
   core_.StopTouch(id);
+  EXPECT_FALSE(core_.GetTouchFromJob(id).isActive);
   EXPECT_EQ(log_.Lines(), (std::vector<sq::LogLine>{
                               {sq::LogLevel::Warning, "Can't add touch with id more than 4"},
                               {sq::LogLevel::Warning, "Can't update tocuh with id more than 4"},
-                              {sq::LogLevel::Warning, "Can't stop touch with id more than 4"}}));
+                              {sq::LogLevel::Warning, "Can't stop touch with id more than 4"},
+                              {sq::LogLevel::Warning, "Can't get touch with id more than 4"}}));
   EXPECT_EQ(core_.GetTouchCount(), 0);
   EXPECT_TRUE(host_.pressSounds.empty());
   EXPECT_TRUE(host_.added.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, BadFingerIds, ::testing::Values(4, 5, -1, -100));
+INSTANTIATE_TEST_SUITE_P(Ids, BadFingerIds, ::testing::Values(4, 5, -1, -100, 1 << 30));
 
 TEST_F(CoreFixture, PressAndReleaseStartAndEndMarksAndSoundsOnlyForActiveFingers) {
   StartOn(sq::MakeGeodesicSphere(2));

@@ -7,6 +7,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/sdl_event_pump.h"
+#include "engine/log/log.h"
 #include "engine/scene/scene.h"
 
 namespace sq {
@@ -278,6 +279,33 @@ TEST(InputTouch, DeltaAndStartPosition) {
   input.BeginFrame();
   EXPECT_EQ(input.GetTouch(0).deltaPosition, (Vec2{0, 0}));
 }
+
+struct BadIndex {
+  int touches;  // fingers down in the frame
+  int index;
+};
+
+class BadTouchIndices : public ::testing::TestWithParam<BadIndex> {};
+
+TEST_P(BadTouchIndices, WarnAndGiveATouchThatPressesNothing) {
+  const BadIndex c = GetParam();
+  Input input;
+  for (int id = 0; id < c.touches; ++id) input.TouchDown(id, {10, 10});
+  input.BeginFrame();
+  ScopedLogCapture log;
+  const Touch& t = input.GetTouch(c.index);
+  EXPECT_EQ(t.fingerId, -1);
+  EXPECT_EQ(t.phase, TouchPhase::Cancelled);
+  EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                             {LogLevel::Warning, "Input::GetTouch: no touch at index " +
+                                                     std::to_string(c.index) + " (" +
+                                                     std::to_string(c.touches) + " this frame)"}}));
+  EXPECT_EQ(input.TouchCount(), c.touches) << "the frame's touches are untouched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Indices, BadTouchIndices,
+                         ::testing::Values(BadIndex{2, -1}, BadIndex{2, 2}, BadIndex{0, 0},
+                                           BadIndex{2, 1 << 30}));
 
 TEST(InputKeys, DownHeldUpOverFrames) {
   Input input;
