@@ -6,18 +6,18 @@
 
 std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
     sq::Vec2 screenPosition) const {
-  const sq::Camera* main = sq::Camera::Main(GetScene());
-  if (!main) return {nullptr, sq::RaycastHit{}};
-  const sq::Ray ray = main->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
+  const sq::Camera* cam = RayCamera();
+  if (!cam) return {nullptr, sq::RaycastHit{}};
+  const sq::Ray ray = cam->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
   const std::optional<sq::RaycastHit> hit = sq::Physics::Raycast(GetScene(), ray);
   if (!hit) return {nullptr, sq::RaycastHit{}};
   auto* toy = hit->Object().GetComponentInParent<Squeezer::SqueezerOpt>();
   return {toy, *hit};
 }
 
-sq::Vec3 TouchController::Normal() const {
-  const sq::Camera* cam = camera ? camera.Get() : sq::Camera::Main(GetScene());
-  return cam ? cam->GetTransform().Forward() : sq::Vec3::Forward();
+const sq::Camera* TouchController::RayCamera() const {
+  if (const sq::Camera* named = camera.Get()) return named;
+  return sq::Camera::Main(GetScene());
 }
 
 void TouchController::OnStart() {

@@ -2,7 +2,8 @@
 // TouchController: routes the screen touches of each frame to one toy's deformer.
 //
 // Every frame (OnUpdate), each current touch, in the platform's touch order, is looked up with a
-// physics ray from the main camera through its screen point: a touch that begins over its own
+// physics ray through its screen point from `camera` (the scene's main camera when the field is
+// unset, or the camera named is gone): a touch that begins over its own
 // toy presses it (StartTouch), a touch that moves over it drags it (UpdateTouch), and a touch
 // that ends, is cancelled or moves off it releases it (StopTouch). Only the began phase starts a
 // press, so a touch that slides onto the toy never presses it; a stationary touch sends nothing.
@@ -30,9 +31,9 @@ class SqueezerOpt;
 
 class TouchController : public sq::Component {
  public:
-  // What lies under a screen point (pixels, y from the bottom): the deformer on the hit
-  // collider's object or its nearest ancestor (or null), and the hit (empty when nothing was hit:
-  // no collider, null collider).
+  // What lies under a screen point (pixels, y from the bottom) seen from the router's camera:
+  // the deformer on the hit collider's object or its nearest ancestor (or null), and the hit
+  // (empty when nothing was hit: no camera, no collider, null collider).
   std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> GetHit(sq::Vec2 screenPosition) const;
 
   // Set-up in code (templates set the same fields from their JSON).
@@ -51,8 +52,8 @@ class TouchController : public sq::Component {
  private:
   friend struct TouchControllerFields;
 
-  // World forward direction of `camera` (the main camera when unset; +z without one).
-  sq::Vec3 Normal() const;
+  // `camera`, else the scene's main camera; null without either.
+  const sq::Camera* RayCamera() const;
   void UpdateTouch(const sq::Touch& touch);
   void TouchBegan(const sq::Touch& touch);
   void TouchHold(const sq::Touch& touch);

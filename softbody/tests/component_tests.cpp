@@ -15,8 +15,10 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/null/null_audio_device.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
+#include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
@@ -24,6 +26,7 @@
 #include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/tests/test_util.h"
+#include "softbody/touch_controller.h"
 
 namespace Squeezer {
 namespace {
@@ -344,6 +347,44 @@ TEST_F(ToyAssets, AToyTemplateBringsItsSettingsMeshAndCache) {
   world.Step(0.02);
   EXPECT_TRUE(opt->Core().IsLive());
   EXPECT_EQ(opt->Core().Job().radiusSqr, 0.2f * 0.2f);
+  EXPECT_EQ(log_.Lines(), std::vector<sq::LogLine>{});
+}
+
+TEST_F(ToyAssets, TheTouchRouterCastsFromTheCameraItsTemplateNames) {
+  // The named camera faces the ball; the main camera looks past it.
+  Write("toys/rig.json", R"({"object": {"name": "Rig", "children": [
+      {"name": "Side Camera", "transform": {"position": [0, 0, -4]},
+       "components": [{"type": "Camera"}]},
+      {"template": "toys/ball.json", "name": "Ball", "components": [
+          {"type": "TouchController", "fields": {"squeezer": "Ball", "camera": "Side Camera"}}]}]}})");
+  sq::AssetDatabase db(root_);
+  const auto rig = db.Load<sq::Template>("toys/rig.json");
+  ASSERT_TRUE(rig.Ok()) << rig.error;
+  sq::World world;
+  sq::Input input;
+  input.Install(world);
+  sq::SceneObject& main = world.CurrentScene().CreateObject("Main Camera");
+  main.GetTransform().SetLocalPosition({10, 0, -4});
+  main.AddComponent<sq::Camera>().SetMain(true);
+  sq::SceneObject& root = rig->Instantiate(world.CurrentScene());
+  sq::SceneObject* ball = root.FindChild("Ball");
+  ASSERT_NE(ball, nullptr);
+  ball->AddComponent<sq::MeshCollider>();
+  const auto* router = ball->GetComponent<TouchController>();
+  SqueezerOpt* opt = ball->GetComponent<SqueezerOpt>();
+  world.Step(0.02);
+  const sq::Vec2 centre{640, 360};  // the middle of the cameras' default 1280 x 720 screen
+  EXPECT_EQ(router->GetHit(centre).first, opt);
+  input.TouchDown(0, centre);
+  world.Step(0.02);
+  EXPECT_EQ(opt->GetTouchCount(), 1) << "the touch pressed the ball";
+  input.TouchUp(0, centre);
+  world.Step(0.02);
+  // Without the named camera the router falls back to the main one.
+  world.CurrentScene().DestroyImmediate(*root.FindChild("Side Camera"));
+  EXPECT_EQ(router->GetHit(centre).first, nullptr) << "the main camera looks past the ball";
+  main.GetTransform().SetLocalPosition({0, 0, -4});
+  EXPECT_EQ(router->GetHit(centre).first, opt);
   EXPECT_EQ(log_.Lines(), std::vector<sq::LogLine>{});
 }
 
