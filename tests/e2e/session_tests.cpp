@@ -1,0 +1,239 @@
+// The shipped scripted sessions, each run headless through the app's own session runner and
+// checked for what it shows: the toy's state at its screenshots, the log and the pixels written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/app/session.h"
+#include "engine/app/session_runner.h"
+#include "engine/assets/scenes.h"
+#include "engine/audio/audio.h"
+#include "engine/audio/null/null_audio_device.h"
+#include "engine/log/log.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+#include "softbody/squeezer_opt.h"
+#include "softbody/toy_switcher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Mean absolute difference (0 to 1) of two images over a square of pixels around (x, y), y from
+// the top.
+double Difference(const sq::Image& a, const sq::Image& b, int x0, int y0, int half) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0 - half; y <= y0 + half; ++y)
+    for (int x = x0 - half; x <= x0 + half; ++x) {
+      const sq::Color4 ca = a.Pixel(x, y), cb = b.Pixel(x, y);
+      sum += (std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b)) / 3.0;
+      ++n;
+    }
+  return sum / n;
+}
+
+// An angle in degrees as the nearest one in [-180, 180).
+float Signed(float degrees) {
+  return std::remainder(degrees, 360.0f);
+}
+
+class Session : public ::testing::Test {
+ protected:
+  // Loads the shipped session `name` and its scene in a headless app.
+  void Start(const std::string& name) {
+    const sq::SessionParse parsed = sq::LoadSessionScript(
+        fs::path(SQUISH_SOURCE_DIR) / "assets" / "sessions" / (name + ".json"));
+    ASSERT_TRUE(parsed) << parsed.error;
+    script_ = *parsed.script;
+    std::string error;
+    app_ = sq::App::Create({.title = "Squish session " + name,
+                            .width = script_.width,
+                            .height = script_.height,
+                            .headless = true,
+                            .nullAudio = true,
+                            .memoryStorage = true,
+                            .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
+                           &error);
+    if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
+    ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;
+    dir_ = fs::current_path() / "sessions" / name;
+    fs::remove_all(dir_);
+  }
+
+  // Start, then the session's first step (its first frames show the toy), and the toy shown.
+  void StartOnTheToy(const std::string& name) {
+    ASSERT_NO_FATAL_FAILURE(Start(name));
+    ASSERT_TRUE(RunSteps(1));
+    auto* switcher = app_->GetWorld().CurrentScene().FindComponent<ToySwitcher>();
+    ASSERT_TRUE(switcher && switcher->Current());
+    toy_ = switcher->Current()->GetComponent<Squeezer::SqueezerOpt>();
+    ASSERT_NE(toy_, nullptr);
+  }
+
+  // Runs the next `count` steps.
+  bool RunSteps(std::size_t count) {
+    sq::SessionScript part = script_;
+    const auto from = script_.steps.begin() + static_cast<std::ptrdiff_t>(next_);
+    part.steps.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    next_ += count;
+    const sq::SessionResult r = sq::RunSessionSteps(*app_, part, dir_);
+    if (!r.ok) ADD_FAILURE() << r.error;
+    return r.ok;
+  }
+  // Runs the next steps up to and including the screenshot `file` (to the end when empty).
+  bool RunThrough(const std::string& file = "") {
+    std::size_t end = next_;
+    for (; end < script_.steps.size(); ++end) {
+      const auto* shot = std::get_if<sq::SessionScript::Screenshot>(&script_.steps[end]);
+      if (!file.empty() && shot && shot->file == file) break;
+    }
+    if (!file.empty() && end == script_.steps.size()) {
+      ADD_FAILURE() << "no screenshot " << file << " after step " << next_;
+      return false;
+    }
+    return RunSteps(std::min(end + 1, script_.steps.size()) - next_);
+  }
+
+  sq::Image Shot(const std::string& file) const { return sq::Image::LoadPng(dir_ / file); }
+
+  // How far the deformed mesh is from the toy's own mesh at its farthest vertex.
+  static float Dent(const Squeezer::SqueezerOpt& toy) {
+    const std::vector<sq::Vec3>& now = toy.Mesh()->Vertices();
+    const std::vector<sq::Vec3>& rest = toy.SharedMesh()->Vertices();
+    float most = 0;
+    for (std::size_t i = 0; i < now.size() && i < rest.size(); ++i)
+      most = std::max(most, (now[i] - rest[i]).Magnitude());
+    return most;
+  }
+  std::size_t SoundsPlayed() {
+    return static_cast<sq::NullAudioDevice&>(app_->GetAudio().Device()).Played().size();
+  }
+  std::vector<std::string> Lines(sq::LogLevel level) const {
+    std::vector<std::string> out;
+    for (const sq::LogLine& l : log_.Lines())
+      if (l.level == level) out.push_back(l.message);
+    return out;
+  }
+
+  sq::ScopedLogCapture log_;
+  sq::SessionScript script_;
+  std::unique_ptr<sq::App> app_;
+  Squeezer::SqueezerOpt* toy_ = nullptr;
+  fs::path dir_;
+  std::size_t next_ = 0;
+};
+
+TEST_F(Session, PressAndHoldDentsAndMarksTheToyThenItComesBackToRest) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("press_and_hold"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  ASSERT_TRUE(RunThrough("held.png"));
+  const float held = Dent(*toy);
+  EXPECT_GT(held, 0.05f);
+  ASSERT_NE(toy->DecalSlot(0), nullptr) << "the mark shows";
+  EXPECT_FALSE(toy->DecalSlot(0)->needToHide);
+  ASSERT_TRUE(RunThrough());
+  EXPECT_LT(Dent(*toy), held * 0.1f);
+  const sq::Image rest = Shot("rest.png"), dented = Shot("held.png"), back = Shot("back_at_rest.png");
+  ASSERT_FALSE(rest.Empty() || dented.Empty() || back.Empty());
+  EXPECT_GT(Difference(rest, dented, 300, 370, 14), 0.03) << "dent and mark under the finger";
+  EXPECT_LT(Difference(rest, back, 300, 370, 14), 0.01) << "back at rest";
+}
+
+TEST_F(Session, DragAcrossDragsTheSurfaceWithoutTurningTheHeldToy) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("drag_across"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  const sq::Quat rest = toy->GetTransform().LocalRotation();
+  ASSERT_TRUE(RunThrough("dragged.png"));
+  EXPECT_EQ(toy->GetTouchCount(), 2);
+  EXPECT_EQ(toy->GetTransform().LocalRotation(), rest) << "two fingers never turn the toy";
+  EXPECT_GT(toy->GetTouchFromJob(0).currentInitDistanceMagnitude, 0.1f);
+  ASSERT_TRUE(RunThrough());
+  EXPECT_EQ(toy->GetTouchCount(), 0);
+}
+
+TEST_F(Session, FourFingersPressAndAFifthOnlyWarns) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("four_fingers"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  ASSERT_TRUE(RunThrough("four_held.png"));
+  EXPECT_EQ(toy->GetTouchCount(), 4);
+  EXPECT_EQ(SoundsPlayed(), 4u);
+  EXPECT_TRUE(Lines(sq::LogLevel::Warning).empty());
+  ASSERT_TRUE(RunThrough());
+  EXPECT_EQ(Lines(sq::LogLevel::Warning),
+            (std::vector<std::string>{"Can't add touch with id more than 4",
+                                      "Can't stop touch with id more than 4"}));
+  EXPECT_EQ(toy->GetTouchCount(), 0);
+  EXPECT_EQ(SoundsPlayed(), 8u) << "four presses and four releases";
+}
+
+TEST_F(Session, ALoneFingerTurnsTheToyWithinItsLimitsAndItKeepsTheTurn) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("lone_finger_turn"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  const sq::Vec3 limit = toy->Fields().rotationAngleLimit;
+  const sq::Vec3 start = toy->GetTransform().LocalEulerAngles();
+  auto turn = [&] { return toy->GetTransform().LocalEulerAngles(); };
+  ASSERT_TRUE(RunThrough("right_limit.png"));
+  EXPECT_NEAR(std::abs(Signed(turn().y - start.y)), limit.y, 1.0f) << "at the limit about y";
+  ASSERT_TRUE(RunThrough("left_limit.png"));
+  EXPECT_NEAR(std::abs(Signed(turn().y - start.y)), limit.y, 1.0f) << "at the other limit";
+  ASSERT_TRUE(RunThrough("tilted.png"));
+  const sq::Vec3 tilted = turn();
+  EXPECT_GT(std::abs(Signed(tilted.x - start.x)), 5.0f) << "turned about x";
+  ASSERT_TRUE(RunThrough());
+  const sq::Vec3 end = turn();
+  EXPECT_EQ(end, tilted) << "the toy keeps its turn";
+  EXPECT_LE(std::abs(Signed(end.x)), limit.x + 0.5f);
+  EXPECT_LE(std::abs(Signed(end.y)), limit.y + 0.5f);
+  EXPECT_LE(std::abs(Signed(end.z)), limit.z + 0.5f);
+}
+
+TEST_F(Session, SlidingOffReleasesAndSlidingBackDoesNotPressAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("slide_off"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  ASSERT_TRUE(RunThrough("pressed.png"));
+  ASSERT_TRUE(toy->GetTouchFromJob(0).isActive);
+  ASSERT_TRUE(RunThrough("slid_off.png"));
+  EXPECT_FALSE(toy->GetTouchFromJob(0).isActive) << "released on the move off";
+  EXPECT_EQ(SoundsPlayed(), 2u) << "press and release";
+  ASSERT_TRUE(RunThrough("slid_back.png"));
+  EXPECT_FALSE(toy->GetTouchFromJob(0).isActive) << "no new press";
+  ASSERT_TRUE(RunThrough());
+  EXPECT_EQ(SoundsPlayed(), 2u);
+}
+
+TEST_F(Session, TheTuningPanelChangesThePressRadiusAndResetsIt) {
+  ASSERT_NO_FATAL_FAILURE(StartOnTheToy("panel_press_radius"));
+  Squeezer::SqueezerOpt* toy = toy_;
+  ASSERT_TRUE(RunThrough("radius_default.png"));
+  const float radiusSqr = toy->Core().Job().radiusSqr;
+  EXPECT_NEAR(radiusSqr, 0.15f * 0.15f, 1e-6f);
+  ASSERT_TRUE(RunThrough("radius_wide.png"));
+  EXPECT_NEAR(toy->Core().Job().radiusSqr, 0.3f * 0.3f, 1e-6f) << "0.3 typed";
+  ASSERT_TRUE(RunThrough("panel_reset.png"));
+  ASSERT_TRUE(RunThrough());
+  EXPECT_EQ(toy->Core().Job().radiusSqr, radiusSqr) << "reset";
+  const sq::Image open = Shot("panel_open.png"), closed = Shot("panel_closed.png");
+  ASSERT_FALSE(open.Empty() || closed.Empty());
+  EXPECT_GT(Difference(open, closed, 443, 676, 10), 0.05) << "the panel closed";
+}
+
+TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
+  ASSERT_NO_FATAL_FAILURE(Start("sandbox"));
+  ASSERT_TRUE(RunThrough("after.png"));
+  const std::size_t before = Lines(sq::LogLevel::Info).size();
+  ASSERT_TRUE(RunThrough());
+  std::vector<std::string> box = Lines(sq::LogLevel::Info);
+  box.erase(box.begin(), box.begin() + static_cast<std::ptrdiff_t>(before));
+  std::erase_if(box, [](const std::string& l) { return l.rfind("Box: ", 0) != 0; });
+  EXPECT_EQ(box, (std::vector<std::string>{"Box: pointer press", "Box: pointer release",
+                                           "Box: pointer click"}));
+}
+
+}  // namespace
