@@ -6,7 +6,7 @@
 //   clock tick -> Input hooks -> Pointer hooks -> OnStart of new components -> OnUpdate ->
 //   routines resumed -> LateUpdate hooks (tweens) -> deferred destroys -> Render hooks ->
 //   Present hooks.
-// Everything here runs on the main thread.
+// Everything here runs on the main thread. docs/frame-order.md tells what runs at each step.
 //
 // Component lifecycle (each hook at most once per change):
 // - OnCreate when the component is added to an object that is active in the hierarchy, else at
