@@ -19,6 +19,7 @@
 #include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
+#include "tests/e2e/pixels.h"
 
 namespace {
 
@@ -26,35 +27,9 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr double kDt = 1.0 / 60.0;
 
-// Mean brightness (0 to 1) and mean absolute difference of two frames over a square of pixels
-// around (x, y), y from the top.
-struct Patch {
-  int x, y, half;
-};
-
-double Brightness(const sq::Image& img, Patch p) {
-  double sum = 0;
-  int n = 0;
-  for (int y = p.y - p.half; y <= p.y + p.half; ++y)
-    for (int x = p.x - p.half; x <= p.x + p.half; ++x) {
-      const sq::Color4 c = img.Pixel(x, y);
-      sum += (c.r + c.g + c.b) / 3.0;
-      ++n;
-    }
-  return sum / n;
-}
-
-double Difference(const sq::Image& a, const sq::Image& b, Patch p) {
-  double sum = 0;
-  int n = 0;
-  for (int y = p.y - p.half; y <= p.y + p.half; ++y)
-    for (int x = p.x - p.half; x <= p.x + p.half; ++x) {
-      const sq::Color4 ca = a.Pixel(x, y), cb = b.Pixel(x, y);
-      sum += (std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b)) / 3.0;
-      ++n;
-    }
-  return sum / n;
-}
+using e2e::Brightness;
+using e2e::Difference;
+using e2e::Patch;
 
 class PlayScene : public ::testing::Test {
  protected:

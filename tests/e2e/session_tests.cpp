@@ -20,24 +20,13 @@
 #include "engine/render/texture.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
+#include "tests/e2e/pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Mean absolute difference (0 to 1) of two images over a square of pixels around (x, y), y from
-// the top.
-double Difference(const sq::Image& a, const sq::Image& b, int x0, int y0, int half) {
-  double sum = 0;
-  int n = 0;
-  for (int y = y0 - half; y <= y0 + half; ++y)
-    for (int x = x0 - half; x <= x0 + half; ++x) {
-      const sq::Color4 ca = a.Pixel(x, y), cb = b.Pixel(x, y);
-      sum += (std::abs(ca.r - cb.r) + std::abs(ca.g - cb.g) + std::abs(ca.b - cb.b)) / 3.0;
-      ++n;
-    }
-  return sum / n;
-}
+using e2e::Difference;
 
 // An angle in degrees as the nearest one in [-180, 180).
 float Signed(float degrees) {
@@ -142,8 +131,8 @@ TEST_F(Session, PressAndHoldDentsAndMarksTheToyThenItComesBackToRest) {
   EXPECT_LT(Dent(*toy), held * 0.1f);
   const sq::Image rest = Shot("rest.png"), dented = Shot("held.png"), back = Shot("back_at_rest.png");
   ASSERT_FALSE(rest.Empty() || dented.Empty() || back.Empty());
-  EXPECT_GT(Difference(rest, dented, 300, 370, 14), 0.03) << "dent and mark under the finger";
-  EXPECT_LT(Difference(rest, back, 300, 370, 14), 0.01) << "back at rest";
+  EXPECT_GT(Difference(rest, dented, {300, 370, 14}), 0.03) << "dent and mark under the finger";
+  EXPECT_LT(Difference(rest, back, {300, 370, 14}), 0.01) << "back at rest";
 }
 
 TEST_F(Session, DragAcrossDragsTheSurfaceWithoutTurningTheHeldToy) {
@@ -221,7 +210,7 @@ TEST_F(Session, TheTuningPanelChangesThePressRadiusAndResetsIt) {
   EXPECT_EQ(toy->Core().Job().radiusSqr, radiusSqr) << "reset";
   const sq::Image open = Shot("panel_open.png"), closed = Shot("panel_closed.png");
   ASSERT_FALSE(open.Empty() || closed.Empty());
-  EXPECT_GT(Difference(open, closed, 443, 676, 10), 0.05) << "the panel closed";
+  EXPECT_GT(Difference(open, closed, {443, 676, 10}), 0.05) << "the panel closed";
 }
 
 TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
