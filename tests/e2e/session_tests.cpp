@@ -52,7 +52,7 @@ class Session : public ::testing::Test {
                            &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
     ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;
-    dir_ = fs::current_path() / "sessions" / name;
+    dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
     fs::remove_all(dir_);
   }
 
