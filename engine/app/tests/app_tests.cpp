@@ -5,7 +5,6 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
-#include "packages/tween/tween.h"
 
 namespace sq {
 namespace {
@@ -21,14 +20,11 @@ TEST(App, NullPlatformStepsAtFixedDt) {
   EXPECT_EQ(world.Service<Renderer>(), &app->GetRenderer());
   EXPECT_EQ(world.Service<Input>(), &app->GetInput());
   EXPECT_EQ(world.Service<Audio>(), &app->GetAudio());
-  EXPECT_EQ(world.Service<TweenRunner>(), &app->Tweens());
   EXPECT_EQ(app->GetInput().ScreenWidth(), 320);
   EXPECT_EQ(app->GetRenderer().ScreenHeight(), 480);
 
-  SceneObject& o = world.CurrentScene().CreateObject("o");
-  app->Tweens().Move(o.GetTransform(), {1, 0, 0}, 0.5f).SetEase(Ease::Linear);
   for (int i = 0; i < 15; ++i) app->Step(1.0 / 60);
-  EXPECT_NEAR(o.GetTransform().Position().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(world.Time().Time(), 0.25, 1e-9);
   EXPECT_EQ(world.Time().FrameCount(), 15);
 
   app->GetInput().TouchDown(0, {10, 20});
