@@ -126,7 +126,7 @@ App::~App() {
   world_->Quit();
   // The scene's components may still reach the services while they are destroyed.
   world_->ReplaceScene("Closing");
-  scenes_->SetInstallation(nullptr);
+  if (scenes_) scenes_->SetInstallation(nullptr);
   installation_.reset();
   while (!parts_.empty()) parts_.pop_back();
   scenes_.reset();

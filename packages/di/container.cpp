@@ -34,8 +34,8 @@ Container::Container(World& world) : scene_(nullptr), world_(&world) {}
 Container::Container(Container& parent, Scene* scene) : scene_(scene), parent_(&parent) {}
 
 Container::~Container() {
-  if (World* world = GetWorld())
-    for (AppListener* listener : listeners_) world->RemoveAppListener(*listener);
+  // Only touches the World when something listens: a container may outlive its scene's World.
+  for (AppListener* listener : listeners_) listenedTo_->RemoveAppListener(*listener);
   while (!owned_.empty()) owned_.pop_back();  // reverse order of creation
 }
 
@@ -46,9 +46,10 @@ World* Container::GetWorld() const {
 }
 
 void Container::Listen(AppListener& listener) {
-  World* world = GetWorld();
+  World* world = listenedTo_ ? listenedTo_ : GetWorld();
   if (!world) return;
   world->AddAppListener(listener);
+  listenedTo_ = world;
   listeners_.push_back(&listener);
 }
 

@@ -393,6 +393,7 @@ class Container {
   Container* parent_ = nullptr;
   World* world_ = nullptr;  // a root's, for its fallback
   std::vector<AppListener*> listeners_;
+  World* listenedTo_ = nullptr;  // where listeners_ are registered
   std::vector<std::unique_ptr<detail::Binding>> bindings_;  // binding order
   std::vector<std::unique_ptr<detail::Binding>> retired_;   // replaced; kept for safety
   std::vector<std::shared_ptr<void>> owned_;                // creation order
