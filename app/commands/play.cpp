@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/commands/commands.h"
+#include "app/packages.h"
 #include "engine/app/app.h"
 #include "engine/assets/scenes.h"
 #include "engine/log/log.h"
@@ -40,6 +41,7 @@ int Play(const PlayArgs& args) {
                  error.c_str());
     return 1;
   }
+  InstallPackages(*app);
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/commands/commands.h"
+#include "app/packages.h"
 #include "engine/app/app.h"
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
@@ -47,6 +48,7 @@ int RunSession(const RunArgs& args) {
     std::fprintf(stderr, "squish run: %s\n", error.c_str());
     return 1;
   }
+  InstallPackages(*app);
   if (!app->Scenes().LoadScene(script.scene)) {
     std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
                  args.script.c_str(), script.scene.c_str());

@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <string_view>
 
 #include "engine/assets/asset_database.h"
@@ -19,15 +21,46 @@
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/storage/sqlite_stored_settings.h"
-#include "engine/ui/ui_system.h"
 #include "engine/storage/stored_settings.h"
-#include "packages/tween/tween.h"
+#include "engine/ui/ui_system.h"
 
 namespace sq {
 
 namespace detail {
 bool SandboxTypesRegistered();
 }  // namespace detail
+
+namespace {
+
+// Set by SIGTERM and SIGINT while App::Run is running; read between frames.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void OnStopSignal(int signal) { gStopSignal.store(signal); }
+
+// Routes SIGTERM and SIGINT to gStopSignal for its lifetime, then puts the old handlers back.
+class StopSignals {
+ public:
+  StopSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, &oldTerm_);
+    sigaction(SIGINT, &action, &oldInt_);
+  }
+  ~StopSignals() {
+    sigaction(SIGTERM, &oldTerm_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  struct sigaction oldTerm_ {};
+  struct sigaction oldInt_ {};
+};
+
+}  // namespace
 
 App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
 
@@ -65,6 +98,7 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   if (app->window_) {
     app->pump_ = std::make_unique<SdlEventPump>(*app->input_, app->window_->Handle());
     app->pump_->Attach();
+    app->pump_->onEvent.Subscribe([a = app.get()](const SDL_Event& e) { a->HandlePlatformEvent(e); });
     app->input_->SetScreenSize(app->window_->DrawableWidth(), app->window_->DrawableHeight());
   } else {
     app->renderer_->SetScreenSize(desc.width, desc.height);
@@ -75,7 +109,6 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   app->ui_ = std::make_unique<UiSystem>(world);  // after the dispatcher and the renderer
   app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
                                : Audio::Open(world);
-  app->tweens_ = std::make_unique<TweenRunner>(world);
   const std::filesystem::path dataDir = desc.dataDir.empty() ? DefaultDataDir() : desc.dataDir;
   if (desc.memoryStorage) app->settings_ = std::make_unique<MemoryStoredSettings>();
   else app->settings_ = SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
@@ -90,10 +123,13 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
 }
 
 App::~App() {
+  world_->Quit();
   // The scene's components may still reach the services while they are destroyed.
   world_->ReplaceScene("Closing");
+  if (scenes_) scenes_->SetInstallation(nullptr);
+  installation_.reset();
+  while (!parts_.empty()) parts_.pop_back();
   scenes_.reset();
-  tweens_.reset();
   audio_.reset();
   ui_.reset();
   pointers_.reset();
@@ -105,12 +141,32 @@ App::~App() {
   world_.reset();
 }
 
+void App::SetSceneInstallation(std::unique_ptr<SceneInstallation> installation) {
+  scenes_->SetInstallation(installation.get());
+  installation_ = std::move(installation);
+}
+
 void App::Step(double dt) { world_->Step(dt); }
 
-bool App::QuitRequested() const { return input_->QuitRequested() || services_->QuitRequested(); }
+bool App::QuitRequested() const {
+  return input_->QuitRequested() || services_->QuitRequested() || stopSignal_ != 0 ||
+         gStopSignal.load() != 0;
+}
+
+void App::HandlePlatformEvent(const SDL_Event& event) {
+  if (event.type == SDL_APP_WILLENTERBACKGROUND) {
+    world_->SetPaused(true);
+  } else if (event.type == SDL_APP_DIDENTERFOREGROUND) {
+    world_->SetPaused(false);
+  } else if (event.type == SDL_WINDOWEVENT) {
+    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) world_->SetPaused(true);
+    else if (event.window.event == SDL_WINDOWEVENT_RESTORED) world_->SetPaused(false);
+  }
+}
 
 int App::Run() {
   using Clock = std::chrono::steady_clock;
+  const StopSignals signals;
   auto last = Clock::now();
   while (!QuitRequested()) {
     const auto now = Clock::now();
@@ -119,6 +175,11 @@ int App::Run() {
     last = now;
     Step(dt);
   }
+  if (const int signal = gStopSignal.exchange(0)) {
+    stopSignal_ = signal;
+    Log::Info("Stopping on signal {0}", signal);
+  }
+  world_->Quit();
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/assets/detail/builtin_loaders.h"
+#include "engine/assets/fields.h"
 #include "engine/log/log.h"
 
 namespace sq {
@@ -20,10 +21,23 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& j,
     r.Fail("expected a scene: an object with \"objects\" (its top-level objects) or a template");
   const bool single = j.contains("object");
   for (const auto& [key, value] : j.items()) {
-    if (single ? key == "object" : key == "objects" || key == "name") continue;
+    if (single ? key == "object" : key == "objects" || key == "name" || key == "installer")
+      continue;
     auto scope = r.Enter(key);
     r.Fail(single ? "unknown member '" + key + "' of a template (only \"object\")"
-                  : "unknown member '" + key + "' of a scene (one of name, objects)");
+                  : "unknown member '" + key + "' of a scene (one of name, installer, objects)");
+  }
+  std::shared_ptr<SettingsAsset> installer;
+  if (!single && j.contains("installer")) {
+    auto scope = r.Enter("installer");
+    const std::string path = detail::ReadPath(j["installer"], r);
+    if (path.empty()) r.Fail("expected the path of an installer asset");
+    Loaded<SettingsAsset> loaded = db.Load<SettingsAsset>(path);
+    if (!loaded) {
+      if (loaded.kind == AssetError::Kind::Bad) throw AssetError(loaded.error);
+      r.Fail(loaded.problem);
+    }
+    installer = std::move(loaded.asset);
   }
   std::string name = stem;
   std::vector<detail::NodeDesc> objects;
@@ -45,8 +59,10 @@ std::shared_ptr<SceneAsset> SceneAsset::FromJson(const nlohmann::json& j,
     }
   }
   detail::CheckFields(objects, single, r, db);
-  return std::shared_ptr<SceneAsset>(
+  std::shared_ptr<SceneAsset> asset(
       new SceneAsset(std::move(name), assetPath, display, std::move(objects), single));
+  asset->installer_ = std::move(installer);
+  return asset;
 }
 
 // Builds a scene's objects under a scratch root inside one template build (so that no OnCreate
@@ -172,7 +188,17 @@ std::shared_ptr<SceneAsset> SceneManager::Read(const std::string& path, std::str
 
 Scene& SceneManager::Replace(const SceneAsset& asset, int buildIndex) {
   Scene& scene = world_.ReplaceScene(asset.Name());
-  asset.Instantiate(scene);
+  SceneInstallation* installation = installation_;
+  if (installation) {
+    asset.Instantiate(scene, [&](const std::vector<SceneObject*>& roots) {
+      installation->Install(scene, roots, asset.Installer());
+    });
+    installation->Finish(scene);
+  } else {
+    if (asset.Installer())
+      Log::Error("Scene {0} names an installer, but nothing installs scenes here", asset.Name());
+    asset.Instantiate(scene);
+  }
   currentIndex_ = buildIndex;
   return scene;
 }

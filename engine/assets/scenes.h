@@ -3,8 +3,12 @@
 //
 // A scene file is a template file ({"object": {...}}, whose root becomes the scene's one
 // top-level object) or a file of several top-level objects:
-//   {"name": "Main", "objects": [{"name": "Camera", ...}, {"name": "UI", ...}]}
-// where paths inside it start with a top-level object's name. The scene list
+//   {"name": "Main", "installer": "settings/GameInstaller.json",
+//    "objects": [{"name": "Camera", ...}, {"name": "UI", ...}]}
+// where paths inside it start with a top-level object's name. "installer" (optional) names a
+// settings asset that wires the scene: the scene manager hands it to its SceneInstallation
+// (see below), which runs it while the scene is being built; a scene without one, or a manager
+// without an installation, builds as a plain tree. The scene list
 // (scenes/scenes.json) gives the build indices: {"scenes": ["scenes/boot.json", ...]}, the
 // index of a scene being its place in the list.
 //
@@ -12,7 +16,10 @@
 // changes move into the new scene unchanged, every other object is destroyed, then the scene's
 // objects are built. A load in the background reads and checks the scene file and everything it
 // references at the start of the next frame, and swaps the scenes at the start of the frame
-// after; then it raises its completion, before that frame's OnStart calls. A scene that fails
+// after; then it raises its completion, before that frame's OnStart calls. Either way, a
+// scene's objects are built with their fields set, the installation's Install runs (bindings,
+// injection of the scene's objects), the objects get OnCreate and OnEnable, the installation's
+// Finish runs (the eagerly made objects), and then the completion events are raised. A scene that fails
 // to load leaves the current scene as it is: one error line is logged and the load's `failed`
 // event is raised instead.
 
@@ -44,6 +51,8 @@ class SceneAsset {
   // "name", else the file's stem.
   const std::string& Name() const { return name_; }
   const std::string& AssetPath() const { return assetPath_; }
+  // The settings asset named by "installer", null when there is none.
+  const std::shared_ptr<SettingsAsset>& Installer() const { return installer_; }
 
   // Builds the top-level objects into `scene` in file order, runs `hook` on them (injection),
   // then creates and enables their components, as Template::Instantiate does for one tree.
@@ -64,6 +73,21 @@ class SceneAsset {
   std::string display_;
   std::vector<detail::NodeDesc> objects_;
   bool singleRoot_;
+  std::shared_ptr<SettingsAsset> installer_;
+};
+
+// The seam through which scene loads are wired: the App owns one (the dependency-injection
+// container of packages/di installs itself there) and the scene manager calls it for every
+// scene it loads, with or without an installer. Main thread only.
+class SceneInstallation {
+ public:
+  virtual ~SceneInstallation() = default;
+  // The scene's objects (`roots`) are built with their fields set; none has had OnCreate.
+  // `installer` is the scene's installer asset, or null.
+  virtual void Install(Scene& scene, const std::vector<SceneObject*>& roots,
+                       const std::shared_ptr<SettingsAsset>& installer) = 0;
+  // The scene's objects have had OnCreate and OnEnable.
+  virtual void Finish(Scene& scene) = 0;
 };
 
 // The build order of scenes.
@@ -131,6 +155,9 @@ class SceneManager {
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view path);
 
+  // Runs on every scene loaded from now on (see SceneInstallation); null for none. Not owned.
+  void SetInstallation(SceneInstallation* installation) { installation_ = installation; }
+
   // The build index of the scene loaded last, -1 when none was or it is not in the list.
   int CurrentBuildIndex() const { return currentIndex_; }
 
@@ -150,6 +177,7 @@ class SceneManager {
   std::vector<std::shared_ptr<SceneLoad>> pending_;
   std::uint64_t hook_ = 0;
   int currentIndex_ = -1;
+  SceneInstallation* installation_ = nullptr;
 };
 
 }  // namespace sq

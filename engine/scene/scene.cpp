@@ -248,17 +248,22 @@ void SceneObject::SetAsLastSibling() {
 
 SceneObject& Template::Instantiate(Scene& scene, SceneObject* parent,
                                    const InstantiateHook& hook) const {
+  // A copy made inside another build (by that build's injection hook) is complete when this
+  // returns: only the components queued since this build began are created here; the outer
+  // build's wait for its own end.
+  const std::size_t first = scene.batchQueue_.size();
   ++scene.batchDepth_;
   SceneObject& root = scene.CreateObject(name_, parent);
   Build(root);
   if (hook) hook(root);
-  if (--scene.batchDepth_ == 0) {
-    const std::vector<Component*> queue = std::exchange(scene.batchQueue_, {});
-    for (Component* c : queue) {
-      // Queue entries belong to objects of this build that are still alive.
-      if (c->destroyed_ || c->object_->destroyed_) continue;
-      if (c->object_->ActiveInHierarchy()) c->RunCreateAndEnable();
-    }
+  --scene.batchDepth_;
+  const auto from = scene.batchQueue_.begin() + static_cast<std::ptrdiff_t>(first);
+  const std::vector<Component*> queue(from, scene.batchQueue_.end());
+  scene.batchQueue_.erase(from, scene.batchQueue_.end());
+  for (Component* c : queue) {
+    // Queue entries belong to objects of this build that are still alive.
+    if (c->destroyed_ || c->object_->destroyed_) continue;
+    if (c->object_->ActiveInHierarchy()) c->RunCreateAndEnable();
   }
   return root;
 }
@@ -269,6 +274,7 @@ Scene::Scene(World& world, std::string name) : world_(world), name_(std::move(na
 
 Scene::~Scene() {
   while (!roots_.empty()) DestroyNow(*roots_.back());
+  while (!kept_.empty()) kept_.pop_back();
 }
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
@@ -471,6 +477,40 @@ void World::RunHooks(FramePhase phase) {
     fn();
   }
   std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+}
+
+void World::SetPaused(bool paused) {
+  if (paused == paused_ || quit_) return;
+  paused_ = paused;
+  if (paused) Notify(&Component::OnPause, &AppListener::OnPause);
+  else Notify(&Component::OnResume, &AppListener::OnResume);
+}
+
+void World::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  Notify(&Component::OnQuit, &AppListener::OnQuit);
+}
+
+void World::AddAppListener(AppListener& listener) {
+  if (std::find(appListeners_.begin(), appListeners_.end(), &listener) == appListeners_.end())
+    appListeners_.push_back(&listener);
+}
+
+void World::RemoveAppListener(AppListener& listener) {
+  std::replace(appListeners_.begin(), appListeners_.end(), &listener,
+               static_cast<AppListener*>(nullptr));
+  if (notifying_ == 0) std::erase(appListeners_, nullptr);
+}
+
+void World::Notify(void (Component::*hook)(), void (AppListener::*call)()) {
+  scene_->ForEachActiveComponent([hook](Component& c) { (c.*hook)(); });
+  // Listeners added during the calls hear the next change; removed ones are skipped.
+  ++notifying_;
+  const std::size_t count = appListeners_.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (AppListener* l = appListeners_[i]) (l->*call)();
+  if (--notifying_ == 0) std::erase(appListeners_, nullptr);
 }
 
 void World::KeepAcrossSceneChange(SceneObject& object) {

@@ -22,6 +22,14 @@
 // - OnDisable when it stops being active and enabled (SetActive(false) on it or an ancestor,
 //   SetEnabled(false), destruction); its routines stop then.
 // - OnDestroy when it is destroyed, after OnDisable.
+// - OnPause / OnResume when the application goes to the background and comes back (minimised
+//   and restored on desktop), OnQuit once when the run ends (window closed, Quit asked,
+//   SIGTERM or SIGINT; after the frame in progress completes): for active and enabled
+//   components of the current scene, in creation order, before the World's AppListeners.
+//
+// Scenes loaded through the SceneManager (engine/assets/scenes.h) may name an installer; then
+// the scene's objects receive their injection after they are built and before their OnCreate,
+// and copies made by the installer are complete (created and enabled) when they are made.
 
 #include <algorithm>
 #include <functional>
@@ -143,6 +151,9 @@ class Component {
   virtual void OnUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  virtual void OnPause() {}
+  virtual void OnResume() {}
+  virtual void OnQuit() {}
 
  public:
   // Immediate-mode overlay pass, called by the renderer for active and enabled components.
@@ -152,6 +163,7 @@ class Component {
   friend class SceneObject;
   friend class Scene;
   friend class Template;
+  friend class World;
   void RunCreateAndEnable();
   void RunEnable();
   void RunDisable(bool stopRoutines);
@@ -362,6 +374,10 @@ class Scene {
   // Calls fn for every active and enabled component, in creation order.
   void ForEachActiveComponent(const std::function<void(Component&)>& fn) const;
 
+  // Keeps `object` alive as long as the scene: released after the scene's objects were
+  // destroyed, in reverse order (the container that made the scene's services).
+  void Keep(std::shared_ptr<void> object) { kept_.push_back(std::move(object)); }
+
   // Frame steps, called by World::Step in the frame order.
   void RunStarts();
   void RunUpdates();
@@ -396,6 +412,16 @@ class Scene {
   std::vector<PendingDestroy> pendingDestroys_;
   int batchDepth_ = 0;                  // > 0 while a template is being built
   std::vector<Component*> batchQueue_;  // components waiting for OnCreate after the build
+  std::vector<std::shared_ptr<void>> kept_;
+};
+
+// A service that hears the application's lifecycle (World::AddAppListener). Main thread only.
+class AppListener {
+ public:
+  virtual ~AppListener() = default;
+  virtual void OnPause() {}
+  virtual void OnResume() {}
+  virtual void OnQuit() {}
 };
 
 class World {
@@ -432,15 +458,31 @@ class World {
   }
   template <typename T>
   T* Service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    return static_cast<T*>(ServiceOf(std::type_index(typeid(T))));
+  }
+  // The service set for `type` (as a T* of that type), or null.
+  void* ServiceOf(std::type_index type) const {
+    auto it = services_.find(type);
+    return it == services_.end() ? nullptr : it->second;
   }
 
   // Raised after a scene change, with the new scene.
   std::vector<std::function<void(Scene&)>> onSceneChanged;
 
+  // Application lifecycle (see the top of this file): components first, then listeners in
+  // registration order. Setting the state it already has does nothing; Quit runs once, and a
+  // paused world is not resumed by it.
+  void SetPaused(bool paused);
+  bool Paused() const { return paused_; }
+  void Quit();
+  bool HasQuit() const { return quit_; }
+  // Not owned; a listener removes itself before it dies (it may do so while being called).
+  void AddAppListener(AppListener& listener);
+  void RemoveAppListener(AppListener& listener);
+
  private:
   void RunHooks(FramePhase phase);
+  void Notify(void (Component::*hook)(), void (AppListener::*call)());
 
   FrameClock clock_;
   RoutineRunner routines_{clock_};
@@ -455,7 +497,11 @@ class World {
   std::vector<Hook> hooks_;
   std::uint64_t lastHookId_ = 0;
   std::unordered_map<std::type_index, void*> services_;
+  std::vector<AppListener*> appListeners_;  // null once removed during a call
+  int notifying_ = 0;
   bool inFrame_ = false;
+  bool paused_ = false;
+  bool quit_ = false;
 };
 
 template <typename T>

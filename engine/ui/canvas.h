@@ -21,10 +21,10 @@
 
 #include <cstdint>
 
+#include "engine/scene/alpha_target.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/scene.h"
 #include "math/math.h"
-#include "packages/tween/tween.h"
 
 namespace sq {
 

@@ -14,10 +14,10 @@
 #include "engine/render/font.h"
 #include "engine/render/painter.h"
 #include "engine/render/texture.h"
+#include "engine/scene/alpha_target.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "math/math.h"
-#include "packages/tween/tween.h"
 
 namespace sq {
 

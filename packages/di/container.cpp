@@ -29,8 +29,34 @@ std::string ConsumerName(const std::optional<std::type_index>& consumer) {
 
 Container::Container(Scene* scene) : scene_(scene) {}
 
+Container::Container(World& world) : scene_(nullptr), world_(&world) {}
+
+Container::Container(Container& parent, Scene* scene) : scene_(scene), parent_(&parent) {}
+
 Container::~Container() {
+  // Only touches the World when something listens: a container may outlive its scene's World.
+  for (AppListener* listener : listeners_) listenedTo_->RemoveAppListener(*listener);
   while (!owned_.empty()) owned_.pop_back();  // reverse order of creation
+}
+
+World* Container::GetWorld() const {
+  if (world_) return world_;
+  if (scene_) return &scene_->GetWorld();
+  return parent_ ? parent_->GetWorld() : nullptr;
+}
+
+void Container::Listen(AppListener& listener) {
+  World* world = listenedTo_ ? listenedTo_ : GetWorld();
+  if (!world) return;
+  world->AddAppListener(listener);
+  listenedTo_ = world;
+  listeners_.push_back(&listener);
+}
+
+void* Container::Fallback(std::type_index type) const {
+  if (!world_) return nullptr;
+  if (type == std::type_index(typeid(World))) return world_;
+  return world_->ServiceOf(type);
 }
 
 detail::Binding& Container::AddBinding(std::type_index type) {
@@ -77,8 +103,15 @@ void* Container::ResolveRaw(std::type_index type, const Consumer& consumer, Need
     }
   }
   const bool forParameter = need == Need::Required || need == Need::Nullable;
+  // The nearest container with a binding makes the object, from its own bindings.
+  Container* owner = this;
   auto* b = const_cast<detail::Binding*>(Find(type, consumer, true));
+  while (b == nullptr && owner->parent_ != nullptr) {
+    owner = owner->parent_;
+    b = const_cast<detail::Binding*>(owner->Find(type, consumer, true));
+  }
   if (b == nullptr) {
+    if (void* service = owner->Fallback(type)) return service;
     if (need != Need::Try) {
       Log::Error("No binding of {0} (needed by {1})", detail::TypeName(type),
                  ConsumerName(consumer));
@@ -94,7 +127,7 @@ void* Container::ResolveRaw(std::type_index type, const Consumer& consumer, Need
     }
     return nullptr;
   }
-  void* object = Produce(*b, consumer);
+  void* object = owner->Produce(*b, consumer);
   if (object == nullptr && forParameter) ok = false;
   return object;
 }
@@ -137,8 +170,16 @@ void* Container::Produce(detail::Binding& b, const Consumer& consumer) {
 }
 
 void Container::Install(Installer& installer) {
-  ++installDepth_;
+  BeginInstall();
   installer.InstallBindings(*this);
+  EndInstall();
+}
+
+void Container::EndInstall() {
+  if (installDepth_ <= 0) {
+    Log::Error("EndInstall without a BeginInstall");
+    return;
+  }
   if (--installDepth_ == 0) CreateNonLazy();
 }
 
@@ -185,20 +226,16 @@ SceneObject* Container::InstantiateWithExtras(const Template& tmpl, SceneObject*
   return &tmpl.Instantiate(*scene, parent, [this](SceneObject& root) { InjectTree(root); });
 }
 
-namespace {
-
-void Collect(SceneObject& object, std::vector<Ref<Component>>& out) {
-  for (const auto& c : object.Components()) out.emplace_back(c.get());
-  for (SceneObject* child : object.Children()) Collect(*child, out);
+void Container::CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out) {
+  for (const auto& c : root.Components()) out.emplace_back(c.get());
+  for (SceneObject* child : root.Children()) CollectComponents(*child, out);
 }
-
-}  // namespace
 
 void Container::InjectTree(SceneObject& root) {
   // Taken first: a Construct may build more objects under the tree, which get their own
   // injection when they are made through the container.
   std::vector<Ref<Component>> components;
-  Collect(root, components);
+  CollectComponents(root, components);
   for (const Ref<Component>& c : components)
     if (c) Inject(*c);
 }

@@ -24,6 +24,25 @@
 // or `Container&`. An object whose required dependencies are missing is not created: an error
 // naming the missing binding is logged and its consumers are refused in turn.
 //
+// Fields are injected when a class lists them in a nested `InjectFields = Fields<...>`:
+//
+//   class UIInstaller : public sq::di::Installer {
+//     UISettings* settings = nullptr;
+//    public:
+//     using InjectFields = sq::di::Fields<&UIInstaller::settings>;
+//     void InstallBindings(sq::di::Container& c) override;
+//   };
+//   c.Install<UIInstaller>(uiSettings);  // the parameter goes into the field of its type
+//
+// Each listed field is a `T*` (filled from the bindings, null when bound to nothing) or a
+// `Container*`; they are filled right after the constructor (objects the container makes) or
+// before Construct (components). A field without a binding refuses the object, as a parameter.
+//
+// Containers nest: a child (a scene's) sees its parent's bindings where it has none of its own,
+// and a root made for a World hands out the World's services (World::Service) and the World
+// itself for types nobody bound. Objects the container makes that are AppListeners hear the
+// World's pause, resume and quit while the container holds them.
+//
 // Components created through the container (from templates or as new components) receive
 // their injection when they derive from Injectable<Self>: the container calls their
 // `Construct(...)` with arguments taken from the bindings, after the tree is built and before
@@ -52,6 +71,10 @@ class Container;
 // The constructor parameters of a class, declared as its nested `Inject` type.
 template <typename... Params>
 struct Args {};
+
+// The injected fields of a class, declared as its nested `InjectFields` type.
+template <auto... Members>
+struct Fields {};
 
 // Registers bindings. Installers run other installers with Container::Install.
 class Installer {
@@ -98,6 +121,18 @@ template <typename T>
 concept HasInjectList = requires {
   typename T::Inject;
 };
+template <typename T>
+concept HasInjectFields = requires {
+  typename T::InjectFields;
+};
+
+// The pointee of a field `T* C::*`.
+template <auto Member>
+struct FieldOf;
+template <typename C, typename U, U* C::*Member>
+struct FieldOf<Member> {
+  using Target = std::remove_cv_t<U>;
+};
 
 template <typename T, typename List>
 struct ConstructibleFromList : std::false_type {};
@@ -139,6 +174,10 @@ class BindingBuilder;
 class Container {
  public:
   explicit Container(Scene* scene = nullptr);
+  // A root for `world`: unbound types resolve to the World's services (and World itself).
+  explicit Container(World& world);
+  // A child that falls back on `parent` (which must outlive it), for objects of `scene`.
+  Container(Container& parent, Scene* scene);
   ~Container();
   Container(const Container&) = delete;
   Container& operator=(const Container&) = delete;
@@ -146,6 +185,9 @@ class Container {
   // The scene that templates are instantiated into and searched (when no parent is given).
   Scene* GetScene() const { return scene_; }
   void SetScene(Scene* scene) { scene_ = scene; }
+  Container* Parent() const { return parent_; }
+  // The World whose lifecycle the container's AppListeners hear (the root's, or the scene's).
+  World* GetWorld() const;
 
   // ---- Bindings ----
 
@@ -160,9 +202,12 @@ class Container {
   void Unbind() {
     Retire(typeid(T));
   }
+  // In this container or an ancestor.
   template <typename T>
   bool HasBinding() const {
-    return Find(typeid(T), std::nullopt, false) != nullptr;
+    for (const Container* c = this; c; c = c->parent_)
+      if (c->Find(typeid(T), std::nullopt, false)) return true;
+    return false;
   }
 
   // ---- Installation ----
@@ -171,12 +216,15 @@ class Container {
   // binding order.
   void Install(Installer& installer);
   void Install(const std::function<void(Container&)>& installBindings);
-  // Creates installer I from `args` (its parameters) and runs it.
+  // Creates installer I and runs it. An I with InjectFields is default-constructed and `args`
+  // (lvalues, its parameters) go into its fields of their types ahead of any binding; any
+  // other I is constructed from `args`. An I whose fields can't be filled is not run.
   template <typename I, typename... A>
-  void Install(A&&... args) {
-    I installer(std::forward<A>(args)...);
-    Install(static_cast<Installer&>(installer));
-  }
+  void Install(A&&... args);
+  // An installation held open over several steps (a scene's: its installer, the injection of
+  // its objects, their OnCreate); the NonLazy objects are made when the outermost one ends.
+  void BeginInstall() { ++installDepth_; }
+  void EndInstall();
   bool Installing() const { return installDepth_ > 0; }
 
   // ---- Resolution ----
@@ -214,6 +262,11 @@ class Container {
   void InjectTree(SceneObject& root);
   // Calls Construct on one component if it is Injectable; false when its injection failed.
   bool Inject(Component& component);
+  // The components of `root` and its descendants, inactive included, in injection order.
+  static void CollectComponents(SceneObject& root, std::vector<Ref<Component>>& out);
+  // Fills the InjectFields of `object`; false (an error logged) when one can't be filled.
+  template <typename T>
+  bool InjectFields(T& object);
 
   // ---- Signals ----
 
@@ -229,6 +282,8 @@ class Container {
   // when a required dependency is missing. Used by Injectable.
   template <typename Obj, typename C, typename... P>
   bool CallInjectionMethod(Obj& object, void (C::*method)(P...));
+  // Registers `listener` with the World for as long as the container lives.
+  void Listen(AppListener& listener);
 
  private:
   template <typename T>
@@ -263,6 +318,7 @@ class Container {
   void Retire(std::type_index type);
   const detail::Binding* Find(std::type_index type, const Consumer& consumer, bool log) const;
   void* ResolveRaw(std::type_index type, const Consumer& consumer, Need need, bool& ok);
+  void* Fallback(std::type_index type) const;
   void* Produce(detail::Binding& b, const Consumer& consumer);
   void CreateNonLazy();
   void Keep(std::shared_ptr<void> object) { owned_.push_back(std::move(object)); }
@@ -280,6 +336,26 @@ class Container {
           ResolveRaw(typeid(Target), consumer,
                      detail::Param<P>::kRequired ? Need::Required : Need::Nullable, ok));
     }
+  }
+
+  template <typename T, auto... M>
+  bool FillFields(T& object, Fields<M...>) {
+    const Consumer consumer = std::type_index(typeid(T));
+    bool ok = true;
+    auto fill = [&](auto member, auto* target) {
+      using Target = std::remove_pointer_t<decltype(target)>;
+      if constexpr (std::is_same_v<Target, Container>) {
+        object.*member = this;
+      } else {
+        object.*member = static_cast<Target*>(
+            ResolveRaw(typeid(Target), consumer, Need::Nullable, ok));
+      }
+    };
+    (fill(M, static_cast<typename detail::FieldOf<M>::Target*>(nullptr)), ...);
+    if (!ok)
+      Log::Error("Couldn't fill the fields of {0}: a dependency is missing",
+                 detail::TypeName(*consumer));
+    return ok;
   }
 
   template <typename Impl, typename... P>
@@ -301,13 +377,23 @@ class Container {
                   "the container can't construct this type: give it a nested "
                   "`using Inject = sq::di::Args<...>` matching a constructor, or a default "
                   "constructor (components come from templates or new objects instead)");
+    std::unique_ptr<Impl> made;
     if constexpr (detail::HasInjectList<Impl>)
-      return MakeWith<Impl>(typename Impl::Inject{});
+      made = MakeWith<Impl>(typename Impl::Inject{});
     else
-      return std::make_unique<Impl>();
+      made = std::make_unique<Impl>();
+    if (made && !InjectFields(*made)) return nullptr;
+    if constexpr (std::is_base_of_v<AppListener, Impl>) {
+      if (made) Listen(*made);
+    }
+    return made;
   }
 
   Scene* scene_;
+  Container* parent_ = nullptr;
+  World* world_ = nullptr;  // a root's, for its fallback
+  std::vector<AppListener*> listeners_;
+  World* listenedTo_ = nullptr;  // where listeners_ are registered
   std::vector<std::unique_ptr<detail::Binding>> bindings_;  // binding order
   std::vector<std::unique_ptr<detail::Binding>> retired_;   // replaced; kept for safety
   std::vector<std::shared_ptr<void>> owned_;                // creation order
@@ -462,6 +548,31 @@ BindingBuilder<T> Container::Rebind() {
   return Bind<T>();
 }
 
+template <typename I, typename... A>
+void Container::Install(A&&... args) {
+  if constexpr (detail::HasInjectFields<I>) {
+    I installer;
+    bool filled = false;
+    {
+      ScopedExtras scope(*this, typeid(I),
+                         {{std::type_index(typeid(std::remove_cvref_t<A>)), ErasePtr(args)}...});
+      filled = InjectFields(installer);
+    }
+    if (filled) Install(static_cast<Installer&>(installer));
+  } else {
+    I installer(std::forward<A>(args)...);
+    Install(static_cast<Installer&>(installer));
+  }
+}
+
+template <typename T>
+bool Container::InjectFields(T& object) {
+  if constexpr (detail::HasInjectFields<T>)
+    return FillFields(object, typename T::InjectFields{});
+  else
+    return true;
+}
+
 template <typename T, typename... Extra>
 std::unique_ptr<T> Container::Instantiate(Extra&... extra) {
   ScopedExtras scope(*this, typeid(T), {{std::type_index(typeid(Extra)), ErasePtr(extra)}...});
@@ -499,7 +610,8 @@ bool Container::CallInjectionMethod(Obj& object, void (C::*method)(P...)) {
 
 template <typename Derived>
 bool Injectable<Derived>::InjectFrom(Container& container) {
-  return container.CallInjectionMethod(static_cast<Derived&>(*this), &Derived::Construct);
+  Derived& self = static_cast<Derived&>(*this);
+  return container.InjectFields(self) && container.CallInjectionMethod(self, &Derived::Construct);
 }
 
 }  // namespace sq::di

@@ -24,20 +24,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/scene/alpha_target.h"
 #include "engine/scene/scene.h"
 #include "math/vec.h"
 #include "packages/tween/detail/tween_state.h"
 #include "packages/tween/ease.h"
 
 namespace sq {
-
-// Something with an opacity in [0, 1] that tweens can fade: canvas groups, images, materials.
-class AlphaTarget {
- public:
-  virtual ~AlphaTarget() = default;
-  virtual float GetAlpha() const = 0;
-  virtual void SetAlpha(float alpha) = 0;
-};
 
 // A handle to one tween or sequence. Copies refer to the same tween; an empty handle ignores
 // every call. Setters return the handle so calls chain.

@@ -15,7 +15,6 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "packages/tween/tween.h"
 
 namespace sq {
 namespace {
@@ -56,7 +55,6 @@ class Ui : public ::testing::Test {
       return std::optional<Ray>(Ray({p.x, p.y, -10}, {0, 0, 1}));
     });
     ui = std::make_unique<UiSystem>(world);
-    tweens = std::make_unique<TweenRunner>(world);
 
     SceneObject& box = scene().CreateObject("Box");
     box.GetTransform().SetPosition({500, 250, 0});
@@ -92,7 +90,6 @@ class Ui : public ::testing::Test {
   Input input;
   PointerDispatcher dispatcher;
   std::unique_ptr<UiSystem> ui;
-  std::unique_ptr<TweenRunner> tweens;
   Trace trace;
   SceneObject* canvasObject = nullptr;
   Button* button = nullptr;
@@ -449,9 +446,9 @@ TEST_F(Field, EnterOrAPressElsewhereEndsTheEdit) {
   EXPECT_EQ(ui->FocusedField(), nullptr);
 }
 
-// ---- Canvas group alpha and tweens --------------------------------------------------------------
+// ---- Canvas group alpha and fades ---------------------------------------------------------------
 
-TEST_F(Ui, GroupAlphaMultipliesDownTheTreeAndTweensFadeGroupsAndImages) {
+TEST_F(Ui, GroupAlphaMultipliesDownTheTreeAndFadesReachGroupsAndImages) {
   SceneObject& panel = AddRect("Panel", canvasObject, {0, 0}, {600, 400});
   button->Object().SetParent(&panel, false);
   CanvasGroup& outer = canvasObject->AddComponent<CanvasGroup>();
@@ -470,9 +467,10 @@ TEST_F(Ui, GroupAlphaMultipliesDownTheTreeAndTweensFadeGroupsAndImages) {
   inner.ignoreParentGroups = true;
   EXPECT_FLOAT_EQ(alphaOf(image), 0.5f);
 
-  tween::Fade(inner, 0.0f, 0.5f);
-  tween::Fade(*image, 0.0f, 0.5f);
-  for (int i = 0; i < 40; ++i) Frame();
+  // What a fade drives: the opacity through AlphaTarget.
+  for (AlphaTarget* target : {static_cast<AlphaTarget*>(&inner), static_cast<AlphaTarget*>(image)})
+    target->SetAlpha(0.0f);
+  EXPECT_FLOAT_EQ(alphaOf(image), 0.0f);
   EXPECT_EQ(inner.alpha, 0.0f);
   EXPECT_EQ(image->color.a, 0.0f);
   EXPECT_FLOAT_EQ(image->color.r, 0.2f);  // the fade keeps the colour
