@@ -8,7 +8,10 @@ void PressMarkers::OnUpdate() {
   if (const sq::Input* input = sq::Input::Of(GetWorld()); input && input->GetKeyDown(sq::Key::M))
     shown = !shown;
   VertexDrawer* d = drawer.Get();
-  if (!shown || !d) return;
+  if (!d) return;
+  // Hidden, the drawer draws nothing at all, its base draw included.
+  d->SetEnabled(shown);
+  if (!shown) return;
   const sq::Camera* camera = sq::Camera::Main(GetScene());
   const sq::Vec3 towardsViewer =
       camera ? -camera->GetTransform().Forward() : sq::Vec3{0.0f, 0.0f, -1.0f};
