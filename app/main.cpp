@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands/commands.h"
+#include "effects/effect_types.h"
 
 int main(int argc, char** argv) {
+  RegisterEffectTypes();
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
   RegisterPlayCommand(app);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/effect_types.h"
 #include "engine/app/app.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
@@ -34,6 +35,7 @@ using e2e::Patch;
 class PlayScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterEffectTypes();  // the scene's markers and frame-rate overlay
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",
                             .width = kWidth,

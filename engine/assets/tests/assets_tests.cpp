@@ -856,9 +856,20 @@ TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
       }));
 }
 
+}  // namespace
+}  // namespace sq
+
+// The effect types register through this call rather than a registration object; a weak
+// reference, since the engine's tests build without the game libraries too.
+void RegisterEffectTypes() __attribute__((weak));
+
+namespace sq {
+namespace {
+
 // Every template, scene and settings asset the game ships loads cleanly with the types the
 // game registers (the test links the game's libraries whole).
 TEST(ShippedAssets, AllLoad) {
+  if (::RegisterEffectTypes) ::RegisterEffectTypes();
   const AssetReport report = ValidateAssets(fs::path(SQUISH_SOURCE_DIR) / "assets");
   for (const std::string& e : report.errors) ADD_FAILURE() << e;
 }
