@@ -15,6 +15,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "softbody/squeezer_opt.h"
+#include "tests/e2e/pixels.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr double kDt = 1.0 / 60.0;
 
-// Pixels in [x0, x1) x [y0, y1) (y from the top) for which `keep` holds.
-template <typename F>
-int CountPixels(const sq::Image& img, int x0, int y0, int x1, int y1, F keep) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x)
-      if (keep(img.Pixel(x, y))) ++n;
-  return n;
-}
+using e2e::CountPixels;
 
 class EffectsScenes : public ::testing::Test {
  protected:
