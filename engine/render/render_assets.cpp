@@ -213,7 +213,12 @@ struct RenderAssetTypes {
               if (target) *target = {ref.Shared()};
             },
             &MeshRenderer::materials_);
-    ComponentType<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
+    EnumType<LightKind>("LightKind", {{"Directional", LightKind::Directional}, {"Point", LightKind::Point}});
+    ComponentType<Light>("Light")
+        .Field("kind", &Light::kind)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range);
     ComponentType<LineRenderer>("LineRenderer")
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
         .Field("startWidth", &LineRenderer::startWidth)
