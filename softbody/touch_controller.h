@@ -15,6 +15,7 @@
 // The router keeps no state of its own: the toy's finger slots are the only record of which
 // fingers press. Main thread only.
 
+#include <optional>
 #include <utility>
 
 #include "engine/input/input.h"
@@ -27,6 +28,10 @@
 namespace Squeezer {
 class SqueezerOpt;
 }
+
+// What a physics ray from the scene's main camera through a screen point (pixels, y from the
+// bottom) hits first; empty without a main camera or a hit.
+std::optional<sq::RaycastHit> HitUnderScreenPoint(const sq::Scene& scene, sq::Vec2 screenPosition);
 
 class TouchController : public sq::Component {
  public:
