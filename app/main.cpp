@@ -7,10 +7,12 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands/commands.h"
+#include "effects/classic/classic_types.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
+  RegisterClassicTypes();
   RegisterPlayCommand(app);
   RegisterSimulateCommand(app);
   RegisterBakeCommand(app);
