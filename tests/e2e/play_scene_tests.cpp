@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/classic/classic_types.h"
 #include "engine/app/app.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
@@ -59,6 +60,7 @@ double Difference(const sq::Image& a, const sq::Image& b, Patch p) {
 class PlayScene : public ::testing::Test {
  protected:
   void SetUp() override {
+    RegisterClassicTypes();
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",
                             .width = kWidth,
