@@ -8,11 +8,13 @@
 
 #include "app/commands/commands.h"
 #include "effects/effect_types.h"
+#include "effects/classic/classic_types.h"
 
 int main(int argc, char** argv) {
   RegisterEffectTypes();
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
+  RegisterClassicTypes();
   RegisterPlayCommand(app);
   RegisterSimulateCommand(app);
   RegisterBakeCommand(app);

@@ -4,9 +4,8 @@
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/registry.h"
-#include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
-#include "engine/render/renderer.h"
+#include "softbody/sound_copy.h"
 
 // A settings asset's value: a plain number (the stored default).
 template <>
@@ -103,25 +102,11 @@ const std::shared_ptr<DecalCoroutine>& SqueezerOpt::DecalSlot(int id) const {
   return decalCoroutines_[static_cast<std::size_t>(id)];
 }
 
-float SqueezerOpt::ScreenWidth() const {
-  if (const sq::Camera* cam = camera_.Get()) return static_cast<float>(cam->PixelWidth());
-  if (const sq::Renderer* r = GetWorld().Service<sq::Renderer>())
-    return static_cast<float>(r->ScreenWidth());
-  return 1280.0f;
-}
-
 void SqueezerOpt::AddSoundAtScreenPosition(Vec2 screenPosition, const sq::Template* sound) {
   if (!sound) return;
-  sq::SceneObject& copy = sound->Instantiate(GetScene());
-  sq::AudioSource* source = copy.GetComponentInChildren<sq::AudioSource>(true);
-  if (!source) {
-    GetScene().Destroy(copy);
-    return;
-  }
-  const float width = ScreenWidth();
-  source->SetPan((screenPosition.x / width - 0.5f) * core_.Fields().soundStereoPower);
-  source->Play();
-  GetScene().Destroy(copy, source->ClipLength());
+  const float width = PanScreenWidth(GetWorld(), camera_.Get());
+  PlaySoundCopy(GetScene(), *sound,
+                StereoPanAt(screenPosition.x, width, core_.Fields().soundStereoPower));
 }
 
 void SqueezerOpt::PlayPressSound(Vec2 screenPosition) {

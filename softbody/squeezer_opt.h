@@ -113,8 +113,6 @@ class SqueezerOpt : public sq::Component, private ToyHost {
   void PlayPressSound(Vec2 screenPosition) override;
   void PlayReleaseSound(Vec2 screenPosition) override;
 
-  float ScreenWidth() const;
-
   SqueezerCore core_;
   sq::AssetRef<SqueezerSettings> squeezerSettings_;
   std::shared_ptr<SqueezerSettings> fallbackSettings_;

@@ -4,12 +4,16 @@
 #include "engine/log/log.h"
 #include "softbody/squeezer_opt.h"
 
+std::optional<sq::RaycastHit> HitUnderScreenPoint(const sq::Scene& scene, const sq::Camera* camera,
+                                                  sq::Vec2 screenPosition) {
+  if (!camera) return std::nullopt;
+  const sq::Ray ray = camera->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
+  return sq::Physics::Raycast(scene, ray);
+}
+
 std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
     sq::Vec2 screenPosition) const {
-  const sq::Camera* cam = RayCamera();
-  if (!cam) return {nullptr, sq::RaycastHit{}};
-  const sq::Ray ray = cam->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
-  const std::optional<sq::RaycastHit> hit = sq::Physics::Raycast(GetScene(), ray);
+  const std::optional<sq::RaycastHit> hit = HitUnderScreenPoint(GetScene(), RayCamera(), screenPosition);
   if (!hit) return {nullptr, sq::RaycastHit{}};
   auto* toy = hit->Object().GetComponentInParent<Squeezer::SqueezerOpt>();
   return {toy, *hit};

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "effects/classic/classic_types.h"
 #include "effects/effect_types.h"
 #include "effects/lightning_arc.h"
 #include "effects/test.h"
@@ -29,6 +30,7 @@ class EffectsScenes : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterEffectTypes();
+    RegisterClassicTypes();
     ASSERT_TRUE(Squeezer::SoftbodyAssetTypesRegistered());
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effects/effect_types.h"
+#include "effects/classic/classic_types.h"
 #include "engine/app/app.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
@@ -36,6 +37,7 @@ class PlayScene : public ::testing::Test {
  protected:
   void SetUp() override {
     RegisterEffectTypes();  // the scene's markers and frame-rate overlay
+    RegisterClassicTypes();
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",
                             .width = kWidth,

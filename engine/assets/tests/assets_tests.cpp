@@ -17,6 +17,10 @@
 #include "engine/meshio/meshio.h"
 #include "engine/scene/scene.h"
 
+// The classic deformer's types (effects/classic/classic_types.h); the game libraries are linked
+// whole into this test.
+void RegisterClassicTypes();
+
 namespace sq {
 namespace {
 
@@ -870,6 +874,7 @@ namespace {
 // game registers (the test links the game's libraries whole).
 TEST(ShippedAssets, AllLoad) {
   if (::RegisterEffectTypes) ::RegisterEffectTypes();
+  ::RegisterClassicTypes();
   const AssetReport report = ValidateAssets(fs::path(SQUISH_SOURCE_DIR) / "assets");
   for (const std::string& e : report.errors) ADD_FAILURE() << e;
 }
