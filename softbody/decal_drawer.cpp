@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/registry.h"
+#include "softbody/detail/types.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
 
@@ -103,9 +104,9 @@ std::shared_ptr<const sq::Mesh> DecalDrawer::PatchFor(const DecalDrawData& d, co
 }
 
 struct DecalDrawerFields {
-  static void Register() {
+  static void Register(sq::TypeRegistry& registry) {
     using sq::FieldReader;
-    sq::ComponentType<DecalDrawer>("DecalDrawer")
+    sq::ComponentType<DecalDrawer>(registry, "DecalDrawer")
         .Field<std::shared_ptr<const sq::Shader>>(
             "decalShader", "a shader's asset path",
             [](const nlohmann::json& j, std::shared_ptr<const sq::Shader>* out, FieldReader& r) {
@@ -133,9 +134,4 @@ struct DecalDrawerFields {
   }
 };
 
-namespace {
-const bool kDecalDrawerRegistered = [] {
-  DecalDrawerFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterDecalDrawerTypes(sq::TypeRegistry& registry) { DecalDrawerFields::Register(registry); }

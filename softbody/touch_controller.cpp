@@ -1,6 +1,7 @@
 #include "softbody/touch_controller.h"
 
 #include "engine/assets/registry.h"
+#include "softbody/detail/types.h"
 #include "engine/log/log.h"
 #include "softbody/squeezer_opt.h"
 
@@ -81,17 +82,12 @@ void TouchController::TouchEnded(const sq::Touch& touch) {
 }
 
 struct TouchControllerFields {
-  static void Register() {
-    sq::ComponentType<TouchController>("TouchController")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<TouchController>(registry, "TouchController")
         .Field("camera", &TouchController::camera)
         .Field("squeezer", &TouchController::squeezer)
         .Field("routeMouse", &TouchController::routeMouse);
   }
 };
 
-namespace {
-const bool kTouchControllerRegistered = [] {
-  TouchControllerFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterTouchControllerTypes(sq::TypeRegistry& registry) { TouchControllerFields::Register(registry); }

@@ -1,6 +1,7 @@
 #include "softbody/toy_switcher.h"
 
 #include "engine/assets/registry.h"
+#include "softbody/detail/types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
@@ -49,8 +50,8 @@ void ToySwitcher::Show(int i) {
 }
 
 struct ToySwitcherFields {
-  static void Register() {
-    sq::ComponentType<ToySwitcher>("ToySwitcher")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<ToySwitcher>(registry, "ToySwitcher")
         .Field("toys", &ToySwitcher::toys)
         .Field("index", &ToySwitcher::index)
         .Field("nameText", &ToySwitcher::nameText)
@@ -60,9 +61,4 @@ struct ToySwitcherFields {
   }
 };
 
-namespace {
-const bool kToySwitcherRegistered = [] {
-  ToySwitcherFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterToySwitcherTypes(sq::TypeRegistry& registry) { ToySwitcherFields::Register(registry); }

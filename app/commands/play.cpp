@@ -40,6 +40,7 @@ int Play(const PlayArgs& args) {
                  error.c_str());
     return 1;
   }
+  if (!app->Scenes().CheckScenes()) return 2;
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;

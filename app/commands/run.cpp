@@ -47,6 +47,10 @@ int RunSession(const RunArgs& args) {
     std::fprintf(stderr, "squish run: %s\n", error.c_str());
     return 1;
   }
+  if (!app->Scenes().CheckScenes()) {
+    std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
+    return 2;
+  }
   if (!app->Scenes().LoadScene(script.scene)) {
     std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
                  args.script.c_str(), script.scene.c_str());

@@ -7,7 +7,6 @@
 #include "engine/render/bloom.h"
 #include "engine/render/camera.h"
 #include "engine/render/detail/bloom_pass.h"
-#include "engine/render/detail/render_assets.h"
 #include "engine/render/detail/screen_quad.h"
 #include "engine/render/graphics.h"
 #include "engine/render/light.h"
@@ -81,7 +80,6 @@ struct Renderer::Impl {
 
 Renderer::Renderer(World& world, RenderDevice& device, Window* window)
     : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>()) {
-  (void)detail::RenderAssetTypesRegistered();
   world_.SetService<Renderer>(this);
   renderHook_ = world_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
   presentHook_ = world_.AddFrameHook(FramePhase::Present, [this] { PresentFrame(); });

@@ -31,7 +31,7 @@ class ResetCounter : public Component {
   void Reset() { ++resets; }
 };
 const auto kResetCounter =
-    ComponentType<ResetCounter>("UiTestResetCounter").Method("Reset", &ResetCounter::Reset);
+    ComponentType<ResetCounter>(TypeRegistry::Global(), "UiTestResetCounter").Method("Reset", &ResetCounter::Reset);
 
 constexpr const char* kScreen = R"({"object": {
   "name": "Screen",
