@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/assets/registry.h"
-#include "softbody/detail/types.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
+#include "softbody/detail/types.h"
 
 void DecalDrawer::OnCreate() {
   layer_ = Object().Layer();
@@ -134,4 +134,6 @@ struct DecalDrawerFields {
   }
 };
 
-void RegisterDecalDrawerTypes(sq::TypeRegistry& registry) { DecalDrawerFields::Register(registry); }
+void RegisterDecalDrawerTypes(sq::TypeRegistry& registry) {
+  DecalDrawerFields::Register(registry);
+}

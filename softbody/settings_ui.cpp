@@ -5,11 +5,11 @@
 #include <system_error>
 
 #include "engine/assets/registry.h"
-#include "softbody/detail/types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "softbody/detail/types.h"
 
 namespace Squeezer {
 
@@ -299,4 +299,6 @@ struct SettingsUiFields {
   }
 };
 
-void RegisterSettingsUiTypes(sq::TypeRegistry& registry) { SettingsUiFields::Register(registry); }
+void RegisterSettingsUiTypes(sq::TypeRegistry& registry) {
+  SettingsUiFields::Register(registry);
+}

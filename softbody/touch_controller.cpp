@@ -1,8 +1,8 @@
 #include "softbody/touch_controller.h"
 
 #include "engine/assets/registry.h"
-#include "softbody/detail/types.h"
 #include "engine/log/log.h"
+#include "softbody/detail/types.h"
 #include "softbody/squeezer_opt.h"
 
 std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
@@ -90,4 +90,6 @@ struct TouchControllerFields {
   }
 };
 
-void RegisterTouchControllerTypes(sq::TypeRegistry& registry) { TouchControllerFields::Register(registry); }
+void RegisterTouchControllerTypes(sq::TypeRegistry& registry) {
+  TouchControllerFields::Register(registry);
+}

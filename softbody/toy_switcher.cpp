@@ -1,11 +1,11 @@
 #include "softbody/toy_switcher.h"
 
 #include "engine/assets/registry.h"
-#include "softbody/detail/types.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "softbody/detail/types.h"
 
 void ToySwitcher::SetToys(std::vector<std::shared_ptr<sq::Template>> templates) {
   toys.clear();
@@ -61,4 +61,6 @@ struct ToySwitcherFields {
   }
 };
 
-void RegisterToySwitcherTypes(sq::TypeRegistry& registry) { ToySwitcherFields::Register(registry); }
+void RegisterToySwitcherTypes(sq::TypeRegistry& registry) {
+  ToySwitcherFields::Register(registry);
+}

@@ -1,8 +1,8 @@
 // The colliders as templates name them, and a logger of pointer events for sandboxes.
+#include "engine/physics/physics_assets.h"
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_assets.h"
 #include "engine/physics/pointer.h"
 #include "engine/physics/pointer_event_logger.h"
 

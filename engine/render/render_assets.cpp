@@ -177,9 +177,10 @@ std::function<void(const nlohmann::json&, F* target, FieldReader&)> AssetsOf() {
 
 struct RenderAssetTypes {
   static void Register(TypeRegistry& registry) {
-    EnumType<CameraClear>(registry, "CameraClear", {{"Color", CameraClear::Color},
-                                          {"Depth", CameraClear::Depth},
-                                          {"Nothing", CameraClear::Nothing}});
+    EnumType<CameraClear>(registry, "CameraClear",
+                          {{"Color", CameraClear::Color},
+                           {"Depth", CameraClear::Depth},
+                           {"Nothing", CameraClear::Nothing}});
 
     ComponentType<Camera>(registry, "Camera")
         .Field("main", &Camera::main_)

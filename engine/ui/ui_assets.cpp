@@ -1,4 +1,5 @@
 // The UI components, records and enums as templates name them.
+#include "engine/ui/ui_assets.h"
 #include "engine/assets/registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
@@ -8,7 +9,6 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_assets.h"
 
 namespace sq {
 
@@ -22,15 +22,16 @@ struct UiAssetTypes {
   }
 
   static void Register(TypeRegistry& registry) {
-    EnumType<TextAnchor>(registry, "TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
-                                        {"UpperCenter", TextAnchor::UpperCenter},
-                                        {"UpperRight", TextAnchor::UpperRight},
-                                        {"MiddleLeft", TextAnchor::MiddleLeft},
-                                        {"MiddleCenter", TextAnchor::MiddleCenter},
-                                        {"MiddleRight", TextAnchor::MiddleRight},
-                                        {"LowerLeft", TextAnchor::LowerLeft},
-                                        {"LowerCenter", TextAnchor::LowerCenter},
-                                        {"LowerRight", TextAnchor::LowerRight}});
+    EnumType<TextAnchor>(registry, "TextAnchor",
+                         {{"UpperLeft", TextAnchor::UpperLeft},
+                          {"UpperCenter", TextAnchor::UpperCenter},
+                          {"UpperRight", TextAnchor::UpperRight},
+                          {"MiddleLeft", TextAnchor::MiddleLeft},
+                          {"MiddleCenter", TextAnchor::MiddleCenter},
+                          {"MiddleRight", TextAnchor::MiddleRight},
+                          {"LowerLeft", TextAnchor::LowerLeft},
+                          {"LowerCenter", TextAnchor::LowerCenter},
+                          {"LowerRight", TextAnchor::LowerRight}});
     EnumType<CanvasRenderMode>(registry, "CanvasRenderMode",
                                {{"ScreenOverlay", CanvasRenderMode::ScreenOverlay},
                                 {"ScreenCamera", CanvasRenderMode::ScreenCamera}});
@@ -127,6 +128,8 @@ struct UiAssetTypes {
   }
 };
 
-void RegisterUiTypes(TypeRegistry& registry) { UiAssetTypes::Register(registry); }
+void RegisterUiTypes(TypeRegistry& registry) {
+  UiAssetTypes::Register(registry);
+}
 
 }  // namespace sq

@@ -32,8 +32,9 @@ struct Link {
   std::string url;
   int weight = 1;
 };
-const auto kLink =
-    RecordType<Link>(TypeRegistry::Global(), "TestLink").Field("url", &Link::url).Field("weight", &Link::weight);
+const auto kLink = RecordType<Link>(TypeRegistry::Global(), "TestLink")
+                       .Field("url", &Link::url)
+                       .Field("weight", &Link::weight);
 
 class Lamp : public Component {
  public:
@@ -98,16 +99,17 @@ class SpecialSettings : public TestSettings {
  public:
   int level = 0;
 };
-const auto kSpecialSettings = SettingsType<SpecialSettings>(TypeRegistry::Global(), "SpecialSettings")
-                                  .Base<TestSettings>()
-                                  .Field("level", &SpecialSettings::level);
+const auto kSpecialSettings =
+    SettingsType<SpecialSettings>(TypeRegistry::Global(), "SpecialSettings")
+        .Base<TestSettings>()
+        .Field("level", &SpecialSettings::level);
 
 // A plain settings struct that does not derive from SettingsAsset.
 struct PlainSettings {
   int count = 0;
 };
-const auto kPlainSettings =
-    SettingsType<PlainSettings>(TypeRegistry::Global(), "PlainSettings").Field("count", &PlainSettings::count);
+const auto kPlainSettings = SettingsType<PlainSettings>(TypeRegistry::Global(), "PlainSettings")
+                                .Field("count", &PlainSettings::count);
 
 class Everything : public Component {
  public:
@@ -674,7 +676,8 @@ class Unregistered : public Component {};
 
 TEST(Registry, SecondRegistrationIsRefusedAndBasesContribute) {
   ScopedLogCapture capture;
-  const auto again = ComponentType<Lamp>(TypeRegistry::Global(), "OtherLamp").Field("on", &Lamp::on);
+  const auto again =
+      ComponentType<Lamp>(TypeRegistry::Global(), "OtherLamp").Field("on", &Lamp::on);
   const auto sameName = ComponentType<Unregistered>(TypeRegistry::Global(), "TestLamp");
   EXPECT_EQ(again.Info(), nullptr);
   EXPECT_EQ(sameName.Info(), nullptr);
@@ -733,7 +736,8 @@ class Starter : public Component {
   }
   void OnStart() override { ++starts; }
 };
-const auto kStarter = ComponentType<Starter>(TypeRegistry::Global(), "TestStarter").Field("lamp", &Starter::lamp);
+const auto kStarter =
+    ComponentType<Starter>(TypeRegistry::Global(), "TestStarter").Field("lamp", &Starter::lamp);
 
 struct SceneLoading : AssetsFixture {
   SceneLoading() {
@@ -848,8 +852,9 @@ TEST_F(SceneLoading, CheckScenesReportsEachBadListedScene) {
   }
   Write("scenes/scenes.json",
         R"({"scenes": ["scenes/boot.json", "scenes/unknown.json", "scenes/broken.json"]})");
-  Write("scenes/unknown.json",
-        R"({"object": {"name": "U", "children": [{"name": "C", "components": [{"type": "Lamp2"}]}]}})");
+  Write(
+      "scenes/unknown.json",
+      R"({"object": {"name": "U", "children": [{"name": "C", "components": [{"type": "Lamp2"}]}]}})");
   AssetDatabase db(root);
   SceneManager scenes(world, db);
   ScopedLogCapture capture;
