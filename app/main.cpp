@@ -7,14 +7,13 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands/commands.h"
-#include "effects/effect_types.h"
-#include "effects/classic/classic_types.h"
+#include "app/game_types.h"
+#include "engine/assets/type_info.h"
 
 int main(int argc, char** argv) {
-  RegisterEffectTypes();
+  RegisterGameTypes(sq::TypeRegistry::Global());
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
-  RegisterClassicTypes();
   RegisterPlayCommand(app);
   RegisterSimulateCommand(app);
   RegisterBakeCommand(app);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/classic/classic_types.h"
 #include "effects/fps_display.h"
 #include "effects/lightning_arc.h"
 #include "effects/material_in_out.h"
@@ -33,11 +34,11 @@ std::function<void(const nlohmann::json&, Held*, sq::FieldReader&)> SharedAsset(
 }  // namespace
 
 struct EffectTypes {
-  static void Register() {
+  static void Register(sq::TypeRegistry& registry) {
     using sq::ComponentType;
     using sq::Material;
     using MaterialPtr = std::shared_ptr<Material>;
-    ComponentType<VertexDrawer>("VertexDrawer")
+    ComponentType<VertexDrawer>(registry, "VertexDrawer")
         .Field<MaterialPtr>("initMaterial", "a material's asset path", SharedAsset<Material>(),
                             &VertexDrawer::initMaterial)
         .Field<MaterialPtr>("mat", "a material's asset path", SharedAsset<Material>(),
@@ -45,11 +46,11 @@ struct EffectTypes {
         .Field<std::shared_ptr<sq::Mesh>>("mesh", "a mesh's asset path (.glb, .gltf, .obj)",
                                           SharedAsset<sq::Mesh>(), &VertexDrawer::mesh)
         .Method("SetSize", &VertexDrawer::SetSize);
-    ComponentType<PressMarkers>("PressMarkers")
+    ComponentType<PressMarkers>(registry, "PressMarkers")
         .Field("drawer", &PressMarkers::drawer)
         .Field("size", &PressMarkers::size)
         .Field("shown", &PressMarkers::shown);
-    ComponentType<LightningArc>("LightningArc")
+    ComponentType<LightningArc>(registry, "LightningArc")
         .Field("m_LineRenderer", &LightningArc::m_LineRenderer)
         .Field("m_DistancePerSegment", &LightningArc::m_DistancePerSegment)
         .Field("m_StartPoint", &LightningArc::m_StartPoint)
@@ -57,13 +58,13 @@ struct EffectTypes {
         .Field("m_DecaySpeed", &LightningArc::m_DecaySpeed)
         .Method("RandomizeLine", &LightningArc::RandomizeLine)
         .Method("Decay", &LightningArc::Decay);
-    ComponentType<PingMaterial>("PingMaterial")
+    ComponentType<PingMaterial>(registry, "PingMaterial")
         .Field("meshRenderer", &PingMaterial::meshRenderer)
         .Field<MaterialPtr>("pingToMaterial", "a material's asset path", SharedAsset<Material>(),
                             &PingMaterial::pingToMaterial)
         .Field("pingTime", &PingMaterial::pingTime)
         .Method("DoPing", &PingMaterial::DoPing);
-    ComponentType<MaterialInOut>("MaterialInOut")
+    ComponentType<MaterialInOut>(registry, "MaterialInOut")
         .Field("target", &MaterialInOut::target)
         .Field<MaterialPtr>("defaultMaterial", "a material's asset path", SharedAsset<Material>(),
                             &MaterialInOut::defaultMaterial)
@@ -73,7 +74,7 @@ struct EffectTypes {
         .Field("outTime", &MaterialInOut::outTime)
         .Method("Play", &MaterialInOut::Play);
     using Sprites = std::vector<std::shared_ptr<const sq::Texture>>;
-    ComponentType<SlideAnimation>("SlideAnimation")
+    ComponentType<SlideAnimation>(registry, "SlideAnimation")
         .Field("button", &SlideAnimation::button)
         .Field("image", &SlideAnimation::image)
         .Field("audio", &SlideAnimation::audio)
@@ -88,16 +89,14 @@ struct EffectTypes {
               for (const auto& ref : refs) target->push_back(ref.Shared());
             },
             &SlideAnimation::sprites);
-    ComponentType<MenuController>("MenuController").Field("moveSpeed", &MenuController::moveSpeed);
-    ComponentType<Move>("Move").Field("speed", &Move::speed).Field("Tiles", &Move::Tiles);
-    ComponentType<FPSDisplay>("FPSDisplay").Field("shown", &FPSDisplay::shown);
-    ComponentType<Test>("Test").Field("path", &Test::path);
+    ComponentType<MenuController>(registry, "MenuController").Field("moveSpeed", &MenuController::moveSpeed);
+    ComponentType<Move>(registry, "Move").Field("speed", &Move::speed).Field("Tiles", &Move::Tiles);
+    ComponentType<FPSDisplay>(registry, "FPSDisplay").Field("shown", &FPSDisplay::shown);
+    ComponentType<Test>(registry, "Test").Field("path", &Test::path);
   }
 };
 
-void RegisterEffectTypes() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  EffectTypes::Register();
+void RegisterEffectTypes(sq::TypeRegistry& registry) {
+  EffectTypes::Register(registry);
+  RegisterClassicTypes(registry);
 }

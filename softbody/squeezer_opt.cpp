@@ -5,6 +5,8 @@
 #include "engine/assets/asset_database.h"
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
+#include "engine/render/renderer.h"
+#include "softbody/detail/types.h"
 #include "softbody/sound_copy.h"
 
 // A settings asset's value: a plain number (the stored default).
@@ -158,7 +160,7 @@ Vec2 SqueezerOpt::WorldToScreenPoint(Vec3 world) const {
 // ---- Asset registration ---------------------------------------------------------------------
 
 struct SqueezerOptFields {
-  static void Register() {
+  static void Register(sq::TypeRegistry& registry) {
     auto floatField = [](sq::ComponentType<SqueezerOpt>& t, const char* name,
                          float SqueezerFields::*f) {
       t.Field<SqueezerCore>(
@@ -170,7 +172,7 @@ struct SqueezerOptFields {
           },
           &SqueezerOpt::core_);
     };
-    sq::ComponentType<SqueezerOpt> t("SqueezerOpt");
+    sq::ComponentType<SqueezerOpt> t(registry, "SqueezerOpt");
     t.Field("squeezerSettings", &SqueezerOpt::squeezerSettings_)
         .Field("camera", &SqueezerOpt::camera_)
         .Field("meshFilter", &SqueezerOpt::meshFilter_)
@@ -205,10 +207,8 @@ struct SqueezerOptFields {
   }
 };
 
-namespace {
-
-const bool kRegistered = [] {
-  sq::SettingsType<SqueezerSettings>("SqueezerSettings")
+void RegisterSqueezerTypes(sq::TypeRegistry& registry) {
+  sq::SettingsType<SqueezerSettings>(registry, "SqueezerSettings")
       .Field("pressureSpeed", &SqueezerSettings::pressureSpeed)
       .Field("returnSpeed", &SqueezerSettings::returnSpeed)
       .Field("pressureRadius", &SqueezerSettings::pressureRadius)
@@ -231,14 +231,7 @@ const bool kRegistered = [] {
     }
     return asset;
   });
-  SqueezerOptFields::Register();
-  return true;
-}();
-
-}  // namespace
-
-bool SoftbodyAssetTypesRegistered() {
-  return kRegistered;
+  SqueezerOptFields::Register(registry);
 }
 
 }  // namespace Squeezer

@@ -127,8 +127,4 @@ class SqueezerOpt : public sq::Component, private ToyHost {
   int lastPasses_ = 0;
 };
 
-// Makes sure the soft-body component, settings and cache types are registered for asset files
-// (call it from code that loads toy templates, so the linker keeps them).
-bool SoftbodyAssetTypesRegistered();
-
 }  // namespace Squeezer

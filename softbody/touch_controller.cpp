@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
+#include "softbody/detail/types.h"
 #include "softbody/squeezer_opt.h"
 
 std::optional<sq::RaycastHit> HitUnderScreenPoint(const sq::Scene& scene, const sq::Camera* camera,
@@ -85,17 +86,14 @@ void TouchController::TouchEnded(const sq::Touch& touch) {
 }
 
 struct TouchControllerFields {
-  static void Register() {
-    sq::ComponentType<TouchController>("TouchController")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<TouchController>(registry, "TouchController")
         .Field("camera", &TouchController::camera)
         .Field("squeezer", &TouchController::squeezer)
         .Field("routeMouse", &TouchController::routeMouse);
   }
 };
 
-namespace {
-const bool kTouchControllerRegistered = [] {
-  TouchControllerFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterTouchControllerTypes(sq::TypeRegistry& registry) {
+  TouchControllerFields::Register(registry);
+}

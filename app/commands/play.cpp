@@ -51,6 +51,7 @@ int Play(const PlayArgs& args) {
     return 1;
   }
   InstallPackages(*app);
+  if (!app->Scenes().CheckScenes()) return 2;
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;

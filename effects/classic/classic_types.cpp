@@ -6,20 +6,17 @@
 #include "softbody/decal_drawer.h"
 
 struct ClassicTouchControllerFields {
-  static void Register() {
-    sq::ComponentType<ClassicTouchController>("ClassicTouchController")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<ClassicTouchController>(registry, "ClassicTouchController")
         .Field("camera", &ClassicTouchController::camera)
         .Field("squeezer", &ClassicTouchController::squeezer)
         .Field("routeMouse", &ClassicTouchController::routeMouse);
   }
 };
 
-void RegisterClassicTypes() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
+void RegisterClassicTypes(sq::TypeRegistry& registry) {
   using Squeezer::Squeezer;
-  sq::ComponentType<Squeezer>("Squeezer")
+  sq::ComponentType<Squeezer>(registry, "Squeezer")
       .Field("pressureSpeed", &Squeezer::pressureSpeed)
       .Field("returnSpeed", &Squeezer::returnSpeed)
       .Field("pressureRadius", &Squeezer::pressureRadius)
@@ -34,5 +31,5 @@ void RegisterClassicTypes() {
       .Field("decalDisappearTime", &Squeezer::decalDisappearTime)
       .Field("soundPrefab", &Squeezer::soundPrefab)
       .Field("soundStereoPower", &Squeezer::soundStereoPower);
-  ClassicTouchControllerFields::Register();
+  ClassicTouchControllerFields::Register(registry);
 }

@@ -1,6 +1,9 @@
 #pragma once
-// Registers the classic deformer's component types (Squeezer, ClassicTouchController) for
-// templates and scenes. Call it once at start-up, before loading assets that name them; later
-// calls do nothing.
+// The classic deformer's component types (Squeezer, ClassicTouchController) for templates and
+// scenes; part of the effects module's list (effects/effect_types.h).
 
-void RegisterClassicTypes();
+namespace sq {
+class TypeRegistry;
+}
+
+void RegisterClassicTypes(sq::TypeRegistry& registry);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "effects/classic/classic_types.h"
 #include "effects/classic/squeezer.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_clip.h"
@@ -55,7 +54,6 @@ sq::MeshData Strip(const std::vector<float>& xs) {
 class Classic : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterClassicTypes();
     audio_ = std::make_unique<sq::Audio>(world_, std::make_unique<sq::NullAudioDevice>());
     sq::SceneObject& cam = world_.CurrentScene().CreateObject("Camera");
     camera_ = &cam.AddComponent<sq::Camera>();

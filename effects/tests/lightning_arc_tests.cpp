@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "effects/effect_types.h"
 #include "effects/lightning_arc.h"
 #include "engine/input/input.h"
 #include "engine/render/line_renderer.h"
@@ -15,7 +14,6 @@ namespace {
 class Arc : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEffectTypes();
     input_.Install(world_);
     sq::Scene& scene = world_.CurrentScene();
     start_ = &scene.CreateObject("Start");

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "effects/effect_types.h"
 #include "effects/fps_display.h"
 #include "effects/material_in_out.h"
 #include "effects/menu_controller.h"
@@ -29,7 +28,6 @@ constexpr double kDt = 0.1;  // frames of a tenth of a second keep the timings r
 class Effects : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEffectTypes();
     input_.Install(world_);
   }
   void Frames(int n, double dt = kDt) {

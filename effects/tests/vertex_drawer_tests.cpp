@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "effects/effect_types.h"
 #include "effects/vertex_drawer.h"
 #include "engine/render/graphics.h"
 #include "engine/render/shader.h"
@@ -16,7 +15,6 @@ namespace {
 class Markers : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEffectTypes();
     sq::Graphics::ClearQueue();
     sq::SceneObject& o = world_.CurrentScene().CreateObject("Markers");
     o.SetLayer(5);

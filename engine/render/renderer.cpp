@@ -5,7 +5,6 @@
 
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
-#include "engine/render/detail/render_assets.h"
 #include "engine/render/detail/screen_quad.h"
 #include "engine/render/graphics.h"
 #include "engine/render/light.h"
@@ -272,7 +271,6 @@ void Renderer::Impl::Paint(const Painter2D& p, const PassParams& base, int w, in
 
 Renderer::Renderer(World& world, RenderDevice& device, Window* window)
     : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>(device)) {
-  (void)detail::RenderAssetTypesRegistered();
   world_.SetService<Renderer>(this);
   renderHook_ = world_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
   presentHook_ = world_.AddFrameHook(FramePhase::Present, [this] { PresentFrame(); });

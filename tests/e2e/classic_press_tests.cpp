@@ -10,8 +10,6 @@
 
 #include <unistd.h>
 
-#include "effects/classic/classic_types.h"
-#include "effects/effect_types.h"
 #include "effects/classic/squeezer.h"
 #include "engine/app/app.h"
 #include "engine/app/session.h"
@@ -42,8 +40,6 @@ double Difference(const sq::Image& a, const sq::Image& b, int cx, int cy, int ha
 }
 
 TEST(ClassicPress, TheJellyDentsWherePressedAndSpringsBack) {
-  RegisterClassicTypes();
-  RegisterEffectTypes();
   sq::ScopedLogCapture log;
   const fs::path source = SQUISH_SOURCE_DIR;
   const sq::SessionParse script = sq::LoadSessionScript(source / "assets/sessions/classic_press.json");

@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "effects/classic/classic_types.h"
-#include "effects/effect_types.h"
 #include "effects/lightning_arc.h"
 #include "effects/test.h"
 #include "engine/app/app.h"
@@ -29,9 +27,6 @@ using e2e::CountPixels;
 class EffectsScenes : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEffectTypes();
-    RegisterClassicTypes();
-    ASSERT_TRUE(Squeezer::SoftbodyAssetTypesRegistered());
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",
                             .width = kWidth,

@@ -6,8 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "effects/effect_types.h"
-#include "effects/classic/classic_types.h"
 #include "engine/app/app.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
@@ -36,8 +34,6 @@ using e2e::Patch;
 class PlayScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    RegisterEffectTypes();  // the scene's markers and frame-rate overlay
-    RegisterClassicTypes();
     std::string error;
     app_ = sq::App::Create({.title = "Squish e2e",
                             .width = kWidth,

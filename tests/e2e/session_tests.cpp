@@ -18,8 +18,6 @@
 #include "engine/log/log.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
-#include "effects/classic/classic_types.h"
-#include "effects/effect_types.h"
 #include "effects/menu_controller.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
@@ -42,8 +40,6 @@ class Session : public ::testing::Test {
  protected:
   // Loads the shipped session `name` and its scene in a headless app.
   void Start(const std::string& name) {
-    RegisterEffectTypes();
-    RegisterClassicTypes();
     const sq::SessionParse parsed = sq::LoadSessionScript(
         fs::path(SQUISH_SOURCE_DIR) / "assets" / "sessions" / (name + ".json"));
     ASSERT_TRUE(parsed) << parsed.error;
