@@ -22,7 +22,7 @@ FileRead ReadFile(const fs::path& path, std::uint64_t maxBytes) {
   };
   // O_NONBLOCK: opening a pipe with no writer must not wait.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(errno == ENOENT ? "no such file" : "cannot be read");
+  if (fd < 0) return fail("cannot be read");
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }

@@ -16,8 +16,6 @@ namespace sq {
 inline constexpr std::uint64_t kMaxMeshFileBytes = 256ull << 20;  // glTF, glb, buffers, OBJ
 inline constexpr std::uint64_t kMaxDataFileBytes = 256ull << 20;  // vertex caches, scenarios
 inline constexpr std::uint64_t kMaxTextFileBytes = 16ull << 20;   // assets, templates, scripts
-// The deepest nesting of arrays and objects a JSON input may have.
-inline constexpr int kMaxJsonDepth = 256;
 
 struct FileRead {
   std::string text;   // the whole file

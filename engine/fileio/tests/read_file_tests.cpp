@@ -46,7 +46,7 @@ TEST_F(Files, RefusesWhatIsNotABoundedRegularFile) {
       {dir_ / "pipe", "is not a regular file"},
       {dir_ / "model", "is not a regular file"},
       {dir_ / "big.txt", "is larger than 7 bytes"},
-      {dir_ / "missing.txt", "no such file"},
+      {dir_ / "missing.txt", "cannot be read"},
   };
   for (const auto& [path, expected] : cases) {
     const sq::FileRead r = sq::ReadFile(path, 7);
