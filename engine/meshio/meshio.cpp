@@ -35,6 +35,12 @@ struct ImportError {
   std::string message;
 };
 
+FileRead ReadMeshFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {{}, Where(path) + ": no such file"};
+  return ReadFile(path, kMaxMeshFileBytes);
+}
+
 // --- glTF -----------------------------------------------------------------------------------
 
 // Buffers and images a glTF names are read only from inside the model's folder, only when they
@@ -505,7 +511,7 @@ class ObjReader {
 MeshImport ImportGltf(const std::filesystem::path& path) {
   MeshImport result;
   const std::string file = Where(path);
-  const FileRead bytes = ReadFile(path, kMaxMeshFileBytes);
+  const FileRead bytes = ReadMeshFile(path);
   if (!bytes.Ok()) {
     result.error = bytes.error;
     return result;
@@ -561,7 +567,7 @@ MeshImport ImportGltf(const std::filesystem::path& path) {
 MeshImport ImportObj(const std::filesystem::path& path) {
   MeshImport result;
   const std::string file = Where(path);
-  const FileRead bytes = ReadFile(path, kMaxMeshFileBytes);
+  const FileRead bytes = ReadMeshFile(path);
   if (!bytes.Ok()) {
     result.error = bytes.error;
     return result;
