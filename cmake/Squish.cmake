@@ -1,8 +1,11 @@
 # Project-wide helpers: warnings, library and test targets.
 include(GoogleTest)
 
+# SQUISH_WERROR is off only in the fuzz preset, whose clang warns where g++ does not.
+option(SQUISH_WERROR "Treat compiler warnings as errors" ON)
 add_library(squish_warnings INTERFACE)
-target_compile_options(squish_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+target_compile_options(squish_warnings INTERFACE -Wall -Wextra -Wpedantic
+                       $<$<BOOL:${SQUISH_WERROR}>:-Werror>)
 
 # squish_library(NAME SOURCES... [DEPS ...] [PRIVATE_DEPS ...])
 # One library per folder; public headers at the folder root, internals under detail/.

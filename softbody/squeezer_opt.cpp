@@ -1,6 +1,7 @@
 #include "softbody/squeezer_opt.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/registry.h"
@@ -36,11 +37,14 @@ void SqueezerOpt::OnStart() {
   // The cache and its problems (the core logs a missing or empty cache itself).
   std::vector<VertexCache> cache;
   int meshVertexCount = 0;
+  bool cacheReported = false;
   if (const VertexCacheAsset* asset = verticesCache_.Get()) {
-    if (!asset->error.empty())
+    if (!asset->error.empty()) {
       sq::Log::Error("{0}", asset->error);
-    else
+      cacheReported = true;
+    } else {
       cache = asset->cache.vertices;
+    }
   }
   // 2. The camera.
   if (!camera_) camera_ = sq::Camera::Main(GetScene());
@@ -55,7 +59,10 @@ void SqueezerOpt::OnStart() {
     mesh_->MarkDynamic();
     meshVertexCount = static_cast<int>(mesh_->VertexCount());
   }
-  // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself.
+  // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself. A broken cache file was named
+  // above: the core's report of the empty cache it is then given would be a second line.
+  std::optional<sq::ScopedLogMute> mute;
+  if (cacheReported) mute.emplace();
   core_.Start(std::move(cache), meshVertexCount, {}, *this);
 }
 

@@ -87,8 +87,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     if (!j.is_number()) r.FailType(j, "an integer");
     const double v = j.get<double>();
     if (std::floor(v) != v) r.Fail("expected an integer, got " + j.dump());
+    // The bounds as doubles: the lowest value exactly, and 2^digits, the first value above the
+    // highest (the highest itself rounds up to it for 64-bit types).
     if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
-        v > static_cast<double>(std::numeric_limits<T>::max()))
+        v >= std::ldexp(1.0, std::numeric_limits<T>::digits))
       r.Fail(j.dump() + " is out of range");
     out = j.is_number_float()      ? static_cast<T>(v)
           : j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
@@ -100,7 +102,10 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string TypeName() { return "a number"; }
   static void Read(const nlohmann::json& j, T& out, FieldReader& r) {
-    out = static_cast<T>(detail::ReadNumber(j, r));
+    const double v = detail::ReadNumber(j, r);
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<T>::max())))
+      r.Fail(j.dump() + " is out of range");
+    out = static_cast<T>(v);
   }
 };
 

@@ -54,7 +54,10 @@ void CaptureSink::Clear() {
   lines_.clear();
 }
 
+thread_local int tMuted = 0;
+
 void Log::Write(LogLevel level, std::string message) {
+  if (tMuted > 0) return;
   Registry& r = Sinks();
   std::lock_guard lock(r.mutex);
   const LogLine line{level, std::move(message)};
@@ -89,6 +92,14 @@ ScopedLogCapture::ScopedLogCapture(bool silenceConsole)
 ScopedLogCapture::~ScopedLogCapture() {
   Log::RemoveSink(sink_);
   if (silenced_) Log::SetConsole(true);
+}
+
+ScopedLogMute::ScopedLogMute() {
+  ++tMuted;
+}
+
+ScopedLogMute::~ScopedLogMute() {
+  --tMuted;
 }
 
 }  // namespace sq

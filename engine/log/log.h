@@ -89,4 +89,14 @@ class ScopedLogCapture {
   bool silenced_;
 };
 
+// Drops every line written on the calling thread for the lifetime of the scope: for a call whose
+// report would repeat a problem already logged.
+class ScopedLogMute {
+ public:
+  ScopedLogMute();
+  ~ScopedLogMute();
+  ScopedLogMute(const ScopedLogMute&) = delete;
+  ScopedLogMute& operator=(const ScopedLogMute&) = delete;
+};
+
 }  // namespace sq

@@ -122,7 +122,7 @@ std::shared_ptr<Material> LoadMaterial(const AssetLoadRequest& req) {
       auto it = defaults.find(name);
       const MaterialValue v = ReadPropertyValue(value, it == defaults.end() ? nullptr : &it->second, r);
       std::visit(
-          [&](const auto& x) {
+          [&, &name = name](const auto& x) {  // clang 14 cannot capture a binding
             using X = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<X, float>) mat->SetFloat(name, x);
             else if constexpr (std::is_same_v<X, Vec4>) mat->SetVector(name, x);

@@ -409,7 +409,34 @@ std::ostream& operator<<(std::ostream& os, const BadCase& c) {
   return os << c.name;
 }
 
+// Field values nested far deeper than any template needs.
+const std::string kDeepFields =
+    R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"v3": )" +
+    std::string(100000, '[') + std::string(100000, ']') + "}}]}}";
+
 const BadCase kBadCases[] = {
+    {"NumberOutOfRange",
+     {{"t.json", R"({"object": {"name": "A", "layer": 1e400}})"}},
+     "t.json",
+     "t.json",
+     "line 1, column 39: number overflow parsing '1e400'"},
+    {"NestedTooDeep",
+     {{"t.json", kDeepFields.c_str()}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/v3/0/0/0/...: nested deeper than 256 levels"},
+    {"FloatOutOfRange",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"v3": [0, 1e39, 0]}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/v3/1: 1e+39 is out of range"},
+    {"IntegerJustAboveItsRange",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"count": 2147483648.0}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/count: 2147483648.0 is out of range"},
     {"MalformedJson",
      {{"t.json", "{\"object\": {\"name\": \"A\",}}"}},
      "t.json",

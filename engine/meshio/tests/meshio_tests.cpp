@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -121,6 +122,37 @@ TEST_F(MeshFiles, ObjCubeKeepsSeamCornersApartAndFacesTheSameWayAsTheGltf) {
     EXPECT_GT(sq::Dot(n[v], r.mesh.positions[v] - sq::Vec3{-0.5f, 0.5f, 0.5f}), 0.0f) << v;
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string Patched(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The triangle glTF with its position accessor (count 3, no offset) changed.
+std::string PositionAccessor(const std::string& fields) {
+  return Patched(TriangleGltf(), R"("bufferView":0,"componentType":5126,"count":3)",
+                 R"("bufferView":0,"componentType":5126,)" + fields);
+}
+
+std::string BufferUri(const std::string& uri) {
+  const std::string gltf = TriangleGltf();
+  const auto from = gltf.find(R"("uri":")") + 7;
+  const auto to = gltf.find('"', from);
+  return gltf.substr(0, from) + uri + gltf.substr(to);
+}
+
+std::string ObjPolygon(int corners) {
+  std::string obj, face = "f";
+  for (int i = 0; i < corners; ++i) {
+    const double a = 6.283185307179586 * i / corners;
+    obj += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    face += " " + std::to_string(i + 1);
+  }
+  return obj + face + "\n";
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -149,13 +181,40 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
                       BadFile{"past.gltf", TriangleGltf(40), "past"},
                       BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
-                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"}),
+                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"},
+                      // Offsets and counts from the file are checked before they are used.
+                      BadFile{"offset.gltf", PositionAccessor(R"("count":3,"byteOffset":18446744073709551615)"), "past its buffer"},
+                      BadFile{"count62.gltf", PositionAccessor(R"("count":4611686018427387904)"), "elements, more than"},
+                      BadFile{"count31.gltf", PositionAccessor(R"("count":2147483648)"), "elements, more than"},
+                      BadFile{"stride.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":252})"), "past its buffer"},
+                      BadFile{"view.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":18446744073709551600,"byteLength":36})"), "past its buffer"},
+                      BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
+                      BadFile{"up.gltf", BufferUri("../meshio_tests_secret.bin"), "not a readable glTF"},
+                      BadFile{"device.gltf", BufferUri("/dev/zero"), "not a readable glTF"},
+                      BadFile{"polygon.obj", ObjPolygon(100000), "line 100001: a face has more than 1024 corners"},
+                      BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n", "line 4: a face index is beyond"},
+                      BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n", "line 4: a face index is beyond"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+TEST_F(MeshFiles, ObjMaterialLibrariesAreReadOnlyFromTheModelsFolder) {
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+  // A device or a file outside the folder is skipped, as a missing library is: the mesh loads.
+  for (const std::string lib : {"/dev/zero", "../../../../../dev/zero", "red.mtl"}) {
+    const sq::MeshImport r = sq::ImportMesh(Write("m.obj", "mtllib " + lib + "\n" + triangle));
+    ASSERT_TRUE(r.Ok()) << lib << ": " << r.error;
+    EXPECT_EQ(r.mesh.TriangleCount(), 1u) << lib;
+  }
+  // The largest polygon allowed still triangulates.
+  const sq::MeshImport big = sq::ImportMesh(Write("big.obj", ObjPolygon(1024)));
+  ASSERT_TRUE(big.Ok()) << big.error;
+  EXPECT_EQ(big.mesh.TriangleCount(), 1022u);
+}
 
 TEST(GeodesicSphere, HasTenFSquaredPlusTwoPlacesAndOutwardNormals) {
   const int f = 6;
