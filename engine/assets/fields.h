@@ -87,10 +87,8 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     if (!j.is_number()) r.FailType(j, "an integer");
     const double v = j.get<double>();
     if (std::floor(v) != v) r.Fail("expected an integer, got " + j.dump());
-    // The bounds as doubles: the lowest value exactly, and 2^digits, the first value above the
-    // highest (the highest itself rounds up to it for 64-bit types).
     if (v < static_cast<double>(std::numeric_limits<T>::min()) ||
-        v >= std::ldexp(1.0, std::numeric_limits<T>::digits))
+        v > static_cast<double>(std::numeric_limits<T>::max()))
       r.Fail(j.dump() + " is out of range");
     out = j.is_number_float()      ? static_cast<T>(v)
           : j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())

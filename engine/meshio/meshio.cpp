@@ -588,6 +588,9 @@ MeshImport ImportObj(const std::filesystem::path& path) {
   bool allNormals = true, allUvs = true;
   std::map<std::tuple<int, int, int>, std::uint32_t> corners;
   try {
+    if (attrib.vertices.size() / 3 > kMaxMeshElements)
+      throw ImportError{file + ": has more than " + std::to_string(kMaxMeshElements) +
+                        " positions"};
     for (std::size_t s = 0; s < reader.GetShapes().size(); ++s) {
       const tinyobj::shape_t& shape = reader.GetShapes()[s];
       SubMesh sub{static_cast<std::uint32_t>(mesh.indices.size()), 0};
@@ -642,6 +645,9 @@ MeshImport ImportObj(const std::filesystem::path& path) {
           }
           tri[k] = found->second;
         }
+        if (mesh.indices.size() + 3 > kMaxMeshElements)
+          throw ImportError{file + ": the mesh has more than " +
+                            std::to_string(kMaxMeshElements) + " indices"};
         mesh.indices.insert(mesh.indices.end(), {tri[0], tri[2], tri[1]});
         sub.indexCount += 3;
         offset += 3;

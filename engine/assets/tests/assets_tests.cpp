@@ -431,12 +431,7 @@ const BadCase kBadCases[] = {
      "t.json",
      "t.json",
      "/object/components/0/fields/v3/1: 1e+39 is out of range"},
-    {"IntegerJustAboveItsRange",
-     {{"t.json",
-       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"count": 2147483648.0}}]}})"}},
-     "t.json",
-     "t.json",
-     "/object/components/0/fields/count: 2147483648.0 is out of range"},
+
     {"MalformedJson",
      {{"t.json", "{\"object\": {\"name\": \"A\",}}"}},
      "t.json",

@@ -27,6 +27,10 @@ TEST(ParseJsonText, RefusesWhatThePlainParserThrowsOrOverflowsOnWithThePlace) {
   } cases[] = {
       {"{\"a\":\n  1e400}", false, "malformed JSON at line 2, column 7: number overflow"},
       {"[-1e400]", false, "malformed JSON at line 1, column 7: number overflow"},
+      // Found by fuzzing the cache, session and scenario readers.
+      {"[3e2222]", false, "number overflow parsing '3e2222'"},
+      {"[443, 67e01615]", false, "number overflow parsing '67e01615'"},
+      {"{\"vertices\": [\n686e60000000]}", false, "at line 2, column 12: number overflow"},
       {"{\"a\": [1,]}", false, "malformed JSON at line 1, column 10: syntax error"},
       {"", false, "malformed JSON at line 1, column 1: syntax error"},
       {deep, false, "nested deeper than 256 levels"},

@@ -58,7 +58,7 @@ std::string Base64(const std::string& bytes) {
 
 // A glTF with one triangle: positions (float vec3), uvs, 16-bit indices, under a node that
 // moves it by (0, 0, 5).
-std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
+std::string TriangleBin(int indexValue2 = 2) {
   std::string bin;
   const float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   const float uv[6] = {0, 0, 1, 0, 0, 1};
@@ -66,6 +66,11 @@ std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
   bin.append(reinterpret_cast<const char*>(pos), sizeof pos);
   bin.append(reinterpret_cast<const char*>(uv), sizeof uv);
   bin.append(reinterpret_cast<const char*>(idx), sizeof idx);
+  return bin;
+}
+
+std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
+  const std::string bin = TriangleBin(indexValue2);
   return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
     "nodes":[{"mesh":0,"translation":[0,0,5]}],
     "meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2}]}],
@@ -189,8 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"stride.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":252})"), "past its buffer"},
                       BadFile{"view.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":18446744073709551600,"byteLength":36})"), "past its buffer"},
                       BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
-                      BadFile{"up.gltf", BufferUri("../meshio_tests_secret.bin"), "not a readable glTF"},
-                      BadFile{"device.gltf", BufferUri("/dev/zero"), "not a readable glTF"},
                       BadFile{"polygon.obj", ObjPolygon(100000), "line 100001: a face has more than 1024 corners"},
                       BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n", "line 4: a face index is beyond"},
                       BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n", "line 4: a face index is beyond"}),
@@ -200,6 +203,22 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+TEST_F(MeshFiles, GltfBuffersAreReadOnlyFromTheModelsFolder) {
+  fs::create_directories(dir_ / "model" / "data");
+  Write("outside.bin", TriangleBin());
+  Write("model/data/tri.bin", TriangleBin());
+  fs::create_symlink(dir_ / "outside.bin", dir_ / "model" / "link.bin");
+  const sq::MeshImport inside = sq::ImportMesh(Write("model/in.gltf", BufferUri("data/tri.bin")));
+  ASSERT_TRUE(inside.Ok()) << inside.error;
+  EXPECT_EQ(inside.mesh.TriangleCount(), 1u);
+  for (const std::string& uri :
+       {std::string("../outside.bin"), std::string("link.bin"), (dir_ / "outside.bin").string()}) {
+    const sq::MeshImport r = sq::ImportMesh(Write("model/out.gltf", BufferUri(uri)));
+    EXPECT_FALSE(r.Ok()) << uri;
+    EXPECT_NE(r.error.find("not a readable glTF"), std::string::npos) << r.error;
+  }
+}
 
 TEST_F(MeshFiles, ObjMaterialLibrariesAreReadOnlyFromTheModelsFolder) {
   const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
