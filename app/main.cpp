@@ -7,8 +7,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/commands/commands.h"
+#include "app/game_types.h"
+#include "engine/assets/type_info.h"
 
 int main(int argc, char** argv) {
+  RegisterGameTypes(sq::TypeRegistry::Global());
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
   RegisterPlayCommand(app);

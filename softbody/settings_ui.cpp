@@ -9,6 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "softbody/detail/types.h"
 
 namespace Squeezer {
 
@@ -306,12 +307,12 @@ void SettingsPanelToggle::OnUpdate() {
 // ---- Registration ----------------------------------------------------------------------------
 
 struct SettingsUiFields {
-  static void Register() {
-    sq::ComponentType<Element>("Element")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<Element>(registry, "Element")
         .Field("label", &Element::label)
         .Field("inputField", &Element::inputField)
         .Method("SetValue", &Element::SetValue);
-    sq::ComponentType<SettingsUI>("SettingsUI")
+    sq::ComponentType<SettingsUI>(registry, "SettingsUI")
         .Field("pressureSpeedElement", &SettingsUI::pressureSpeedElement)
         .Field("returnSpeedElement", &SettingsUI::returnSpeedElement)
         .Field("pressureRadiusElement", &SettingsUI::pressureRadiusElement)
@@ -323,7 +324,7 @@ struct SettingsUiFields {
         .Field("settings", &SettingsUI::settings)
         .Method("Reset", &SettingsUI::Reset)
         .Method("UpdateView", &SettingsUI::UpdateView);
-    sq::ComponentType<SettingsPanelToggle>("SettingsPanelToggle")
+    sq::ComponentType<SettingsPanelToggle>(registry, "SettingsPanelToggle")
         .Field("panel", &SettingsPanelToggle::panel)
         .Method("Toggle", &SettingsPanelToggle::Toggle)
         .Method("Open", &SettingsPanelToggle::Open)
@@ -331,9 +332,6 @@ struct SettingsUiFields {
   }
 };
 
-namespace {
-const bool kSettingsUiRegistered = [] {
-  SettingsUiFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterSettingsUiTypes(sq::TypeRegistry& registry) {
+  SettingsUiFields::Register(registry);
+}

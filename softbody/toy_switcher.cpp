@@ -5,6 +5,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "softbody/detail/types.h"
 
 void ToySwitcher::SetToys(std::vector<std::shared_ptr<sq::Template>> templates) {
   toys.clear();
@@ -49,8 +50,8 @@ void ToySwitcher::Show(int i) {
 }
 
 struct ToySwitcherFields {
-  static void Register() {
-    sq::ComponentType<ToySwitcher>("ToySwitcher")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<ToySwitcher>(registry, "ToySwitcher")
         .Field("toys", &ToySwitcher::toys)
         .Field("index", &ToySwitcher::index)
         .Field("nameText", &ToySwitcher::nameText)
@@ -60,9 +61,6 @@ struct ToySwitcherFields {
   }
 };
 
-namespace {
-const bool kToySwitcherRegistered = [] {
-  ToySwitcherFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterToySwitcherTypes(sq::TypeRegistry& registry) {
+  ToySwitcherFields::Register(registry);
+}

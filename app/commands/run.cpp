@@ -49,6 +49,10 @@ int RunSession(const RunArgs& args) {
     return 1;
   }
   InstallPackages(*app);
+  if (!app->Scenes().CheckScenes()) {
+    std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
+    return 2;
+  }
   if (!app->Scenes().LoadScene(script.scene)) {
     std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
                  args.script.c_str(), script.scene.c_str());

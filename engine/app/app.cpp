@@ -26,10 +26,6 @@
 
 namespace sq {
 
-namespace detail {
-bool SandboxTypesRegistered();
-}  // namespace detail
-
 namespace {
 
 // Set by SIGTERM and SIGINT while App::Run is running; read between frames.
@@ -65,7 +61,6 @@ class StopSignals {
 App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
 
 std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
-  (void)detail::SandboxTypesRegistered();
   std::unique_ptr<App> app(new App(desc));
   auto fail = [&](std::string message) -> std::unique_ptr<App> {
     if (error) *error = std::move(message);

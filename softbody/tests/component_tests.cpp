@@ -301,7 +301,6 @@ namespace fs = std::filesystem;
 class ToyAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SoftbodyAssetTypesRegistered());
     root_ = fs::temp_directory_path() / ("softbody_toy_assets_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "toys");

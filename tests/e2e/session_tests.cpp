@@ -18,6 +18,7 @@
 #include "engine/log/log.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
+#include "effects/menu_controller.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
 #include "tests/e2e/pixels.h"
@@ -26,6 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using e2e::Brightness;
+using e2e::CountPixels;
 using e2e::Difference;
 
 // An angle in degrees as the nearest one in [-180, 180).
@@ -223,6 +226,71 @@ TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
   std::erase_if(box, [](const std::string& l) { return l.rfind("Box: ", 0) != 0; });
   EXPECT_EQ(box, (std::vector<std::string>{"Box: pointer press", "Box: pointer release",
                                            "Box: pointer click"}));
+}
+
+// Bright pixels of the arc's spark end against the dark sky of the effects scene.
+int ArcPixels(const sq::Image& img) {
+  return CountPixels(img, 395, 140, 470, 205, [](sq::Color4 c) { return c.r + c.g + c.b > 1.5f; });
+}
+// Near-white pixels of the frame-rate text in the top band, right of the Previous button.
+int OverlayPixels(const sq::Image& img) {
+  return CountPixels(img, 95, 0, 170, 19,
+                     [](sq::Color4 c) { return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f; });
+}
+// Pale blue-white ring pixels in a square around (x, y).
+int RingPixels(const sq::Image& img, int x, int y) {
+  return CountPixels(img, x - 30, y - 30, x + 30, y + 30, [](sq::Color4 c) {
+    return c.b > 0.85f && c.g > 0.8f && c.r > 0.75f;
+  });
+}
+
+TEST_F(Session, TheArcIsDrawnDecaysToNothingAndComesBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("lightning_arc"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image arc = Shot("arc.png"), decaying = Shot("decaying.png"), gone = Shot("gone.png"),
+                  again = Shot("again.png");
+  ASSERT_FALSE(arc.Empty() || decaying.Empty() || gone.Empty() || again.Empty());
+  EXPECT_GT(ArcPixels(arc), 40);
+  EXPECT_LT(ArcPixels(decaying), ArcPixels(arc)) << "shorter while it decays";
+  EXPECT_EQ(ArcPixels(gone), 0);
+  EXPECT_GT(ArcPixels(again), 40) << "back after R";
+}
+
+TEST_F(Session, F3ShowsAndHidesTheFrameRate) {
+  ASSERT_NO_FATAL_FAILURE(Start("fps_overlay"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image hidden = Shot("hidden.png"), shown = Shot("shown.png"),
+                  again = Shot("hidden_again.png");
+  ASSERT_FALSE(hidden.Empty() || shown.Empty() || again.Empty());
+  EXPECT_EQ(OverlayPixels(hidden), 0);
+  EXPECT_GT(OverlayPixels(shown), 15);
+  EXPECT_EQ(OverlayPixels(again), 0);
+}
+
+TEST_F(Session, PressMarkersRingEachFingerWhileItPresses) {
+  ASSERT_NO_FATAL_FAILURE(Start("press_markers"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image held = Shot("markers.png"), released = Shot("released.png");
+  ASSERT_FALSE(held.Empty() || released.Empty());
+  for (auto [x, y] : {std::pair{220, 360}, std::pair{330, 420}}) {
+    EXPECT_GT(RingPixels(held, x, y), 20) << "a ring under the finger at " << x << ", " << y;
+    EXPECT_LT(RingPixels(released, x, y), 5) << "gone after the release at " << x << ", " << y;
+  }
+}
+
+TEST_F(Session, TheTileTrackScrollsAndASwipePagesThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Start("tile_track"));
+  ASSERT_TRUE(RunThrough("later.png"));
+  auto* menu = app_->GetWorld().CurrentScene().FindComponent<MenuController>();
+  ASSERT_NE(menu, nullptr);
+  const float before = menu->Target().x;
+  ASSERT_TRUE(RunThrough());
+  EXPECT_LT(menu->Target().x, before) << "a swipe to the left";
+  const sq::Image start = Shot("start.png"), later = Shot("later.png"), paged = Shot("page2.png");
+  ASSERT_FALSE(start.Empty() || later.Empty() || paged.Empty());
+  EXPECT_GT(Difference(start, later, {270, 700, 60}), 0.05) << "the tiles moved on";
+  EXPECT_GT(Difference(later, paged, {405, 845, 20}), 0.1) << "the first page's card slid away";
+  EXPECT_GT(Difference(later, paged, {135, 845, 20}), 0.1) << "the second page's card slid in";
 }
 
 }  // namespace
