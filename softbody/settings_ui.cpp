@@ -4,6 +4,7 @@
 #include <locale>
 #include <system_error>
 
+#include "engine/app/app_services.h"
 #include "engine/assets/registry.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
@@ -301,7 +302,16 @@ void SettingsPanelToggle::Toggle() {
 
 void SettingsPanelToggle::OnUpdate() {
   const sq::Input* input = sq::Input::Of(GetWorld());
-  if (input && input->GetKeyDown(sq::Key::Tab)) Toggle();
+  if (!input) return;
+  if (input->GetKeyDown(sq::Key::Tab)) Toggle();
+  if (input->GetKeyDown(sq::Key::Escape)) {
+    // Escape leaves the panel first; with the panel closed it quits, without asking.
+    if (IsOpen()) {
+      Close();
+    } else if (sq::AppServices* app = GetWorld().Service<sq::AppServices>()) {
+      app->Quit();
+    }
+  }
 }
 
 // ---- Registration ----------------------------------------------------------------------------

@@ -149,7 +149,8 @@ class SettingsUI : public sq::Component {
 };
 
 // Opens and closes the tuning panel: the Tab key (at the start of each frame's updates) and a
-// button wired to Toggle. While closed the panel object is inactive.
+// button wired to Toggle. Escape closes an open panel, and with the panel closed asks the app to
+// quit. While closed the panel object is inactive.
 class SettingsPanelToggle : public sq::Component {
  public:
   void Toggle();

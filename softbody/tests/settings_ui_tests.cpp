@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/app/app_services.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/graphic.h"
@@ -319,6 +321,24 @@ TEST_F(Panel, TabAndTheButtonOpenAndCloseThePanel) {
   EXPECT_FALSE(toggle.IsOpen());
   toggle.Toggle();
   EXPECT_TRUE(panelObject_->ActiveInHierarchy());
+}
+
+TEST_F(Panel, EscapeLeavesThePanelFirstThenQuitsWithoutAsking) {
+  sq::AppServices services{std::filesystem::temp_directory_path()};
+  world_.SetService<sq::AppServices>(&services);
+  sq::SceneObject& host = world_.CurrentScene().CreateObject("Toggle");
+  auto& toggle = host.AddComponent<SettingsPanelToggle>();
+  toggle.SetPanel(panelObject_);
+  Frame();
+  fields_[kRadius]->Focus();
+  input_.KeyPress(sq::Key::Escape);
+  Frame();
+  EXPECT_FALSE(toggle.IsOpen());
+  EXPECT_FALSE(services.QuitRequested());
+  input_.KeyPress(sq::Key::Escape);
+  Frame();
+  EXPECT_TRUE(services.QuitRequested());
+  world_.SetService<sq::AppServices>(nullptr);
 }
 
 }  // namespace
