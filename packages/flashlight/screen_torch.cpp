@@ -30,11 +30,16 @@ Image GlowImage() {
 
 ScreenTorch::ScreenTorch(Renderer* renderer)
     : renderer_(renderer), glow_(std::make_shared<Texture>(GlowImage(), "Torch glow")) {
-  if (renderer_) pass_ = renderer_->AddUiPass([this](Painter2D& p) { Paint(p); });
+  if (!renderer_) return;
+  pass_ = renderer_->AddUiPass([this](Painter2D& p) { Paint(p); });
+  renderer_->GetWorld().SetService<Flashlight>(this);
 }
 
 ScreenTorch::~ScreenTorch() {
-  if (renderer_) renderer_->RemoveUiPass(pass_);
+  if (!renderer_) return;
+  renderer_->RemoveUiPass(pass_);
+  World& world = renderer_->GetWorld();
+  if (world.Service<Flashlight>() == this) world.SetService<Flashlight>(nullptr);
 }
 
 void ScreenTorch::Paint(Painter2D& painter) const {

@@ -3,10 +3,10 @@
 // painted at the top of the screen (where a phone keeps its torch) with a faint wash over the
 // whole picture, so a player sees the torch blink.
 //
-//   auto torch = std::make_shared<sq::ScreenTorch>(renderer);  // a UI pass of the renderer
-//   world.SetService<sq::Flashlight>(torch.get());
+//   auto torch = std::make_shared<sq::ScreenTorch>(&renderer);
 //
-// It paints in its own UI pass of the Renderer, after the scene and its post effects. Destroy it
+// Given a renderer, it becomes the Flashlight service of the renderer's World (until it is
+// destroyed) and paints in its own UI pass, after the scene and its post effects. Destroy it
 // before the Renderer. Main thread only.
 
 #include <cstdint>
@@ -22,7 +22,7 @@ class Renderer;
 
 class ScreenTorch final : public Flashlight {
  public:
-  // Without a renderer nothing is drawn, but the state is kept (Paint still paints).
+  // Without a renderer nothing is drawn and no service is set; Paint still paints.
   explicit ScreenTorch(Renderer* renderer);
   ~ScreenTorch() override;
   ScreenTorch(const ScreenTorch&) = delete;

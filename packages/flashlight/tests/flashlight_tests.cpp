@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/render/null/null_device.h"
@@ -24,17 +25,21 @@ TEST(ScreenTorch, TheGlowIsDrawnInTheFramesWhileItIsOn) {
   sq::World world;
   sq::NullDevice device;
   sq::Renderer renderer(world, device);
-  sq::ScreenTorch torch(&renderer);
+  auto torch = std::make_unique<sq::ScreenTorch>(&renderer);
+  EXPECT_EQ(world.Service<sq::Flashlight>(), torch.get());
   const bool states[] = {false, true, true, false, true};
   for (int f = 0; f < 5; ++f) {
     if (states[f])
-      torch.On();
+      torch->On();
     else
-      torch.Off();
-    EXPECT_EQ(torch.IsOn(), states[f]);
+      torch->Off();
+    EXPECT_EQ(torch->IsOn(), states[f]);
     world.Step(0.1);
     EXPECT_EQ(FrameShowsGlow(device, f), states[f]) << "frame " << f;
   }
+  torch.reset();
+  EXPECT_EQ(world.Service<sq::Flashlight>(), nullptr);
+  world.Step(0.1);  // its pass is gone with it
 }
 
 TEST(ScreenTorch, PaintsOverTheWholeScreenWhenOnAndNothingWhenOff) {
