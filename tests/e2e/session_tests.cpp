@@ -54,9 +54,10 @@ class Session : public ::testing::Test {
                             .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
                            &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
-    ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;
     dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
     fs::remove_all(dir_);
+    runner_ = std::make_unique<sq::SessionRunner>(*app_, dir_);
+    ASSERT_TRUE(sq::LoadSessionScene(*app_, script_)) << script_.scene;
   }
 
   // Start, then the session's first step (its first frames show the toy), and the toy shown.
@@ -71,11 +72,8 @@ class Session : public ::testing::Test {
 
   // Runs the next `count` steps.
   bool RunSteps(std::size_t count) {
-    sq::SessionScript part = script_;
-    const auto from = script_.steps.begin() + static_cast<std::ptrdiff_t>(next_);
-    part.steps.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    const sq::SessionResult& r = runner_->Run(script_, next_, count);
     next_ += count;
-    const sq::SessionResult r = sq::RunSessionSteps(*app_, part, dir_);
     if (!r.ok) ADD_FAILURE() << r.error;
     return r.ok;
   }
@@ -117,6 +115,7 @@ class Session : public ::testing::Test {
   sq::ScopedLogCapture log_;
   sq::SessionScript script_;
   std::unique_ptr<sq::App> app_;
+  std::unique_ptr<sq::SessionRunner> runner_;
   Squeezer::SqueezerOpt* toy_ = nullptr;
   fs::path dir_;
   std::size_t next_ = 0;
