@@ -3,12 +3,12 @@
 // list order; the lists never change at run time. A chain of them (A's group switch enables B,
 // whose group switch enables C) must be free of cycles (wiring.h). Main thread only.
 //
-//   switch                                  ToOn()                       ToOff()
-//   MultiplePhysicsElementsSwitch           Enable() if switchEnable      Disable() if switchDisable
-//   PhysicsElementInteractableSwitch        SetInteractable(true) if      SetInteractable(false) if
-//                                           switchEnable                  switchDisable
-//   EnableInteractableDisableElementSwitch  SetInteractable(true)         per control: SetInteractable(false),
-//                                                                         then Disable()
+// - MultiplePhysicsElementsSwitch: ToOn() enables each control if `switchEnable`, ToOff()
+//   disables each if `switchDisable`, bypassing their interactable gate.
+// - PhysicsElementInteractableSwitch: ToOn() unlocks each control for pointer input if
+//   `switchEnable`, ToOff() locks each if `switchDisable`; their state is kept.
+// - EnableInteractableDisableElementSwitch: ToOn() unlocks each control; ToOff() locks and then
+//   disables each in turn, so that no locked control stays on.
 
 #include <vector>
 

@@ -16,7 +16,9 @@ void Loop::Disable() {
   Stop();
 }
 
-bool Loop::Running() const { return routine_ && GetWorld().Routines().IsRunning(routine_); }
+bool Loop::Running() const {
+  return routine_ && GetWorld().Routines().IsRunning(routine_);
+}
 
 void Loop::Stop() {
   if (!Running()) return;

@@ -49,7 +49,9 @@ void PhysicsShift::Select(std::optional<std::size_t> position) {
   if (position) shiftPosition[*position].OnEnabled.Raise();
 }
 
-void PhysicsSlideButton::OnStart() { camera = sq::Camera::Main(GetScene()); }
+void PhysicsSlideButton::OnStart() {
+  camera = sq::Camera::Main(GetScene());
+}
 
 void PhysicsSlideButton::OnPointerPress(const sq::PointerEvent& event) {
   fingerId_ = event.fingerId;
@@ -57,7 +59,9 @@ void PhysicsSlideButton::OnPointerPress(const sq::PointerEvent& event) {
   checkPosition = true;
 }
 
-void PhysicsSlideButton::OnPointerRelease(const sq::PointerEvent&) { checkPosition = false; }
+void PhysicsSlideButton::OnPointerRelease(const sq::PointerEvent&) {
+  checkPosition = false;
+}
 
 sq::Vec3 PhysicsSlideButton::PointerWorldPosition(sq::Vec2 screen) const {
   const sq::Camera* cam = camera.Get();

@@ -2,7 +2,8 @@
 
 void SwitchUIButton::OnCreate() {
   switches = Main::Scripts::ISwitch::GatherSwitches(Object());
-  if (sq::Button* b = buttton.Get()) subscription_ = b->onClick.AddListener([this] { ButtonOnClick(); });
+  if (sq::Button* b = buttton.Get())
+    subscription_ = b->onClick.AddListener([this] { ButtonOnClick(); });
 }
 
 void SwitchUIButton::OnDestroy() {

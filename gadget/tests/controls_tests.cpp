@@ -117,10 +117,13 @@ std::string Control(const char* name, const char* type, float x, const std::stri
                      name, type, x, fields.empty() ? "" : fields + ",", nested ? name : ".");
 }
 
-sq::Vec3 At(float x) { return {x, 0, 0}; }
+sq::Vec3 At(float x) {
+  return {x, 0, 0};
+}
 
 TEST_F(Gadget, ButtonIsEnabledWhileHeldOnItsCollider) {
-  auto& button = Get<PhysicsButton>(Make(R"({"object": )" + Control("B", "PhysicsButton", 0) + "}"));
+  auto& button =
+      Get<PhysicsButton>(Make(R"({"object": )" + Control("B", "PhysicsButton", 0) + "}"));
   button.Object().AddComponent<StateProbe>();  // after creation: not among its switches
   Press(At(0));
   EXPECT_EQ(Take(), (Trace{"B:on", "B+"})) << "switches first, then the event";
@@ -204,9 +207,9 @@ TEST_F(Gadget, ShifterCyclesThroughOffOnAndItsPositions) {
           R"({}{{"OnEnabled": [{{"target": ".", "method": "Mark", "argument": "p{}+"}}],
                 "OnDisabled": [{{"target": ".", "method": "Mark", "argument": "p{}-"}}]}})",
           i > 1 ? "," : "", i, i);
-    sq::SceneObject& o = Make(R"({"object": )" +
-                              Control("S", "PhysicsShift", 0, R"("shiftPosition": [)" + positions + "]") +
-                              "}");
+    sq::SceneObject& o =
+        Make(R"({"object": )" +
+             Control("S", "PhysicsShift", 0, R"("shiftPosition": [)" + positions + "]") + "}");
     for (std::size_t i = 0; i < row.steps.size(); ++i) {
       SCOPED_TRACE(fmt::format("step {}", i + 1));
       if (row.steps[i].click)
@@ -235,14 +238,16 @@ TEST_F(Gadget, SlideButtonChangesOnceAPressAfterItsDistanceAlongTheAxis) {
     std::vector<Step> steps;
   };
   const std::vector<Step> slideBothWays = {
-      {Press_, 0, false},    {Move_, 0.4f, false},  {Move_, 0.6f, true},
-      {Move_, -0.6f, true},  {Release_, -0.6f, true}, {Press_, 0, true},
-      {Move_, 0.6f, true},   {Move_, -0.6f, false}, {Move_, 0.6f, false},
-      {Release_, 0.6f, false}};
+      {Press_, 0, false},      {Move_, 0.4f, false},   {Move_, 0.6f, true}, {Move_, -0.6f, true},
+      {Release_, -0.6f, true}, {Press_, 0, true},      {Move_, 0.6f, true}, {Move_, -0.6f, false},
+      {Move_, 0.6f, false},    {Release_, 0.6f, false}};
   const Row rows[] = {
       {"upright", {0, 0.5f}, 0, 1, slideBothWays},
       {"turned and scaled: the distance stays in world units", {0, 0.5f}, 90, 3, slideBothWays},
-      {"zero distance", {0, 0}, 0, 1,
+      {"zero distance",
+       {0, 0},
+       0,
+       1,
        {{Press_, 0, false}, {Move_, 0.6f, false}, {Move_, -0.6f, false}, {Release_, 0, false}}},
   };
   for (const Row& row : rows) {
@@ -317,10 +322,10 @@ TEST_F(LoopTest, RhythmAndStops) {
   const Row rows[] = {
       {"delay 0.5, on 1, off 2",
        {{0, LoopAction::Enable}},
-       {"0.5 L:on", "0.5 L+", "1.5 L:off", "1.5 L-", "3.5 L:on", "3.5 L+", "4.5 L:off",
-        "4.5 L-"}},
+       {"0.5 L:on", "0.5 L+", "1.5 L:off", "1.5 L-", "3.5 L:on", "3.5 L+", "4.5 L:off", "4.5 L-"}},
       {"stopped while idle", {{1, LoopAction::Disable}}, {}},
-      {"stopped in the delay", {{0, LoopAction::Enable}, {1, LoopAction::Disable}},
+      {"stopped in the delay",
+       {{0, LoopAction::Enable}, {1, LoopAction::Disable}},
        {"0.25 L:off", "0.25 L-"}},
       {"started again in an on phase",
        {{0, LoopAction::Enable}, {4, LoopAction::Enable}},

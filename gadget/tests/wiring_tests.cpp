@@ -75,7 +75,8 @@ TEST_F(Gadget, CyclicWiringIsRefusedAtCreationAndDrivenWithoutReentry) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     sq::ScopedLogCapture log;
-    sq::SceneObject& toy = Make(R"({"object": {"name": "Toy", "children": [)" + row.children + "]}}");
+    sq::SceneObject& toy =
+        Make(R"({"object": {"name": "Toy", "children": [)" + row.children + "]}}");
     EXPECT_EQ(log.Sink().Take(), Errors(row.errors));
     Click({-2, 0, 0});
     EXPECT_EQ(Take(), row.clickA);
