@@ -212,17 +212,44 @@ int SqueezerCore::UpdateVertecies() {
   return passes;
 }
 
+namespace {
+
+// Clamps each coordinate of `p` into +-kMaxCoordinate (a NaN takes the rest coordinate);
+// returns whether `p` was already in range.
+bool HoldInRange(Vec3& p, Vec3 rest) {
+  bool inRange = true;
+  auto hold = [&inRange](float& v, float restValue) {
+    if (v >= -kMaxCoordinate && v <= kMaxCoordinate) return;
+    inRange = false;
+    v = std::isnan(v) ? restValue : std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
+  };
+  hold(p.x, rest.x);
+  hold(p.y, rest.y);
+  hold(p.z, rest.z);
+  return inRange;
+}
+
+}  // namespace
+
 bool SqueezerCore::UpdateMesh() {
   if (!live_) return false;
-  const VertexData* records = vertices_.Data();
+  VertexData* records = vertices_.Data();
   const std::int32_t* start = meshTargetsStart_.data();
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
+  // A record that left the coordinate range (extreme tuning values, a runaway relaxation) is
+  // held at the range's edge, a coordinate that is not a number at its rest value, so the mesh
+  // never receives a non-finite position and the record's neighbours are not poisoned.
+  std::atomic<int> held{0};
   // Every mesh vertex is named by exactly one entry, so the writes never meet.
-  sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
-    const Vec3 p = records[i].current;
+  sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=, &held](int i) {
+    Vec3& p = records[i].current;
+    if (!HoldInRange(p, records[i].init)) held.fetch_add(1, std::memory_order_relaxed);
     for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
   });
+  if (const int count = held.load(); count > 0)
+    sq::Log::Warning("{0} vertices left the coordinate range of +-{1} and were held at its edge",
+                     count, kMaxCoordinate);
   if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
   return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -266,6 +268,51 @@ TEST_F(CoreFixture, AtRestOnePassAFrameEasesBackAndTheMeshIsWrittenEveryFrame) {
       EXPECT_TRUE(core_.VerticesPositions()[static_cast<std::size_t>(d)].BitEquals(p));
   }
 }
+
+// Tuning values far outside any sensible range push the records beyond the coordinate range
+// (or to NaN); the mesh still only ever receives finite positions, and each such frame says so
+// once.
+struct WildTuning {
+  const char* name;
+  float pressureDeep, maxMoveDistance, toVertexCurrentInitWeight;
+};
+
+class WildTuningCase : public CoreFixture, public ::testing::WithParamInterface<WildTuning> {};
+
+TEST_P(WildTuningCase, TheMeshNeverReceivesANonFinitePosition) {
+  const WildTuning w = GetParam();
+  settings_.pressureSpeed.SetValue(60.0f);
+  settings_.pressureDeep.SetValue(w.pressureDeep);
+  settings_.maxMoveDistance.SetValue(w.maxMoveDistance);
+  settings_.toVertexCurrentInitWeight.SetValue(w.toVertexCurrentInitWeight);
+  StartOn(sq::MakeGeodesicSphere(4));
+  core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  core_.StartTouch(1, {0.3f, 0.2f, -0.9f}, {0, 0, -1});
+  bool sawHold = false;
+  for (int f = 0; f < 40; ++f) {
+    log_.Sink().Clear();
+    core_.UpdateTouch(0, {0.02f * static_cast<float>(f % 7), 0, -1});
+    Frame();
+    for (const Vec3& p : core_.VerticesPositions()) {
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << f;
+      ASSERT_LE(std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}), kMaxCoordinate);
+    }
+    const auto lines = log_.Lines();
+    const auto held = std::count_if(lines.begin(), lines.end(), [](const sq::LogLine& l) {
+      return l.message.find("were held at its edge") != std::string::npos;
+    });
+    EXPECT_LE(held, 1);
+    sawHold = sawHold || held == 1;
+  }
+  EXPECT_TRUE(sawHold) << "the case never left the range, so it checks nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tunings, WildTuningCase,
+    // Beyond the range; stretched links whose correction overflows to infinity and NaN.
+    ::testing::Values(WildTuning{"deep", 1e10f, 1e12f, 1.0f},
+                      WildTuning{"stretch", 1e5f, 1e12f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct CapCase {
   int chainLength;
