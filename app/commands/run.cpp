@@ -1,4 +1,4 @@
-// squish run SCRIPT [--headless] [--screenshots DIR]
+// squish run SCRIPT [--headless] [--screenshots DIR] [--assets DIR]
 // Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
 // 2 the script or its scene is malformed.
 
@@ -24,6 +24,7 @@ struct RunArgs {
   bool nullRender = false;
   std::string screenshots;
   std::string dataDir;
+  std::string assets;
 };
 
 int RunSession(const RunArgs& args) {
@@ -42,7 +43,8 @@ int RunSession(const RunArgs& args) {
                               .nullRender = args.nullRender,
                               .nullAudio = args.headless || args.nullRender,
                               .memoryStorage = true,
-                              .dataDir = args.dataDir},
+                              .dataDir = args.dataDir,
+                              .assetsRoot = args.assets},
                              &error);
   if (!app) {
     std::fprintf(stderr, "squish run: %s\n", error.c_str());
@@ -81,6 +83,7 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_flag("--null-render", args->nullRender, "No OpenGL at all (no screenshots)");
   cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
   cmd->add_option("--data-dir", args->dataDir, "Data folder (recordings)");
+  cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);
