@@ -120,7 +120,18 @@ void SqueezerCore::CalculateVerteciesAndConnection() {
   }
 }
 
+void SqueezerCore::PutAtRest() {
+  for (VertexData& v : vertices_) {
+    v.current = v.init;
+    v.loopIndex = 0;
+  }
+}
+
 void SqueezerCore::UpdateJob(const SqueezerSettings& settings, float dt) {
+  if (settings.RestRequests() != restRequestsSeen_) {
+    restRequestsSeen_ = settings.RestRequests();
+    PutAtRest();
+  }
   SqueezerJob& j = squeezerJob_;
   const float radius = settings.pressureRadius.Value();
   j.radiusSqr = radius * radius;
@@ -212,44 +223,20 @@ int SqueezerCore::UpdateVertecies() {
   return passes;
 }
 
-namespace {
-
-// Clamps each coordinate of `p` into +-kMaxCoordinate (a NaN takes the rest coordinate);
-// returns whether `p` was already in range.
-bool HoldInRange(Vec3& p, Vec3 rest) {
-  bool inRange = true;
-  auto hold = [&inRange](float& v, float restValue) {
-    if (v >= -kMaxCoordinate && v <= kMaxCoordinate) return;
-    inRange = false;
-    v = std::isnan(v) ? restValue : std::clamp(v, -kMaxCoordinate, kMaxCoordinate);
-  };
-  hold(p.x, rest.x);
-  hold(p.y, rest.y);
-  hold(p.z, rest.z);
-  return inRange;
-}
-
-}  // namespace
-
 bool SqueezerCore::UpdateMesh() {
   if (!live_) return false;
   VertexData* records = vertices_.Data();
   const std::int32_t* start = meshTargetsStart_.data();
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
-  // A record that left the coordinate range (extreme tuning values, a runaway relaxation) is
-  // held at the range's edge, a coordinate that is not a number at its rest value, so the mesh
-  // never receives a non-finite position and the record's neighbours are not poisoned.
-  std::atomic<int> held{0};
   // Every mesh vertex is named by exactly one entry, so the writes never meet.
-  sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=, &held](int i) {
-    Vec3& p = records[i].current;
-    if (!HoldInRange(p, records[i].init)) held.fetch_add(1, std::memory_order_relaxed);
+  sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
+    VertexData& r = records[i];
+    if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
+      r.current = r.init;
+    const Vec3 p = r.current;
     for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
   });
-  if (const int count = held.load(); count > 0)
-    sq::Log::Warning("{0} vertices left the coordinate range of +-{1} and were held at its edge",
-                     count, kMaxCoordinate);
   if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
   return true;
 }

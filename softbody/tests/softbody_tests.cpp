@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +33,19 @@ TEST(SerializableFloat, SetValueTakesOverUntilResetWhichKeepsTheLastValue) {
   EXPECT_FALSE(f.IsChanged());
   f.SetValue(3.0f);  // the default itself still counts as a change
   EXPECT_TRUE(f.IsChanged());
+}
+
+TEST(SerializableFloat, SetValueRefusesWhatIsOutsideItsRangeAndKeepsTheValueInForce) {
+  SerializableFloat f(0.5f, 0.0f, 1.0f);
+  for (float refused : {-5.0f, -1.0f, 1.5f, 1e9f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity()}) {
+    EXPECT_FALSE(f.SetValue(refused)) << refused;
+    EXPECT_EQ(f.Value(), 0.5f);
+    EXPECT_FALSE(f.IsChanged());
+  }
+  EXPECT_TRUE(f.SetValue(0.0f));
+  EXPECT_TRUE(f.SetValue(1.0f));
+  EXPECT_EQ(f.Value(), 1.0f);
 }
 
 TEST(SqueezerSettings, ConstructorGivesTheEightDefaults) {
@@ -269,50 +282,42 @@ TEST_F(CoreFixture, AtRestOnePassAFrameEasesBackAndTheMeshIsWrittenEveryFrame) {
   }
 }
 
-// Tuning values far outside any sensible range push the records beyond the coordinate range
-// (or to NaN); the mesh still only ever receives finite positions, and each such frame says so
-// once.
-struct WildTuning {
-  const char* name;
-  float pressureDeep, maxMoveDistance, toVertexCurrentInitWeight;
-};
-
-class WildTuningCase : public CoreFixture, public ::testing::WithParamInterface<WildTuning> {};
-
-TEST_P(WildTuningCase, TheMeshNeverReceivesANonFinitePosition) {
-  const WildTuning w = GetParam();
-  settings_.pressureSpeed.SetValue(60.0f);
-  settings_.pressureDeep.SetValue(w.pressureDeep);
-  settings_.maxMoveDistance.SetValue(w.maxMoveDistance);
-  settings_.toVertexCurrentInitWeight.SetValue(w.toVertexCurrentInitWeight);
+TEST_F(CoreFixture, SettingsNoPanelLetsThroughNeverPutANonFinitePositionIntoTheMesh) {
+  // Put in force the way an authored asset would, past every range.
+  settings_.toVertexCurrentInitWeight.SetDefaultValue(-5.0f);
+  settings_.pressureDeep.SetDefaultValue(1e30f);
+  settings_.maxMoveDistance.SetDefaultValue(1e38f);
+  settings_.toVertex.SetDefaultValue(1e30f);
   StartOn(sq::MakeGeodesicSphere(4));
   core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
-  core_.StartTouch(1, {0.3f, 0.2f, -0.9f}, {0, 0, -1});
-  bool sawHold = false;
-  for (int f = 0; f < 40; ++f) {
-    log_.Sink().Clear();
-    core_.UpdateTouch(0, {0.02f * static_cast<float>(f % 7), 0, -1});
+  for (int f = 0; f < 120; ++f) {
+    core_.UpdateTouch(0, {0.002f * float(f % 20), 0, -1});
     Frame();
-    for (const Vec3& p : core_.VerticesPositions()) {
+    for (const Vec3& p : core_.VerticesPositions())
       ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << f;
-      ASSERT_LE(std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}), kMaxCoordinate);
-    }
-    const auto lines = log_.Lines();
-    const auto held = std::count_if(lines.begin(), lines.end(), [](const sq::LogLine& l) {
-      return l.message.find("were held at its edge") != std::string::npos;
-    });
-    EXPECT_LE(held, 1);
-    sawHold = sawHold || held == 1;
   }
-  EXPECT_TRUE(sawHold) << "the case never left the range, so it checks nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tunings, WildTuningCase,
-    // Beyond the range; stretched links whose correction overflows to infinity and NaN.
-    ::testing::Values(WildTuning{"deep", 1e10f, 1e12f, 1.0f},
-                      WildTuning{"stretch", 1e5f, 1e12f, 0.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST_F(CoreFixture, ARestRequestPutsEveryVertexBackAtRestAtTheNextFrame) {
+  StartOn(sq::MakeGeodesicSphere(4));
+  core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  for (int i = 0; i < 10; ++i) Frame();
+  core_.StopTouch(0);
+  Frame();
+  const auto dented = [&] {
+    for (const VertexData& r : core_.Vertices())
+      if (!r.current.BitEquals(r.init)) return true;
+    return false;
+  };
+  ASSERT_TRUE(dented());
+  settings_.RequestRest();
+  Frame();
+  EXPECT_FALSE(dented());
+  const auto cache = core_.Cache();
+  for (std::size_t i = 0; i < cache.size(); ++i)
+    EXPECT_TRUE(core_.VerticesPositions()[static_cast<std::size_t>(cache[i].index)].BitEquals(
+        core_.Vertices()[i].init));
+}
 
 struct CapCase {
   int chainLength;
