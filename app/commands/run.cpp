@@ -1,4 +1,4 @@
-// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR]
+// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR]
 // Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
 // 2 the script or its scene is malformed.
 
@@ -27,6 +27,7 @@ struct RunArgs {
   bool nullRender = false;
   std::string screenshots;
   std::string dataDir;
+  std::string assets;
 };
 
 // A new private folder under the system's temporary folder, removed with everything in it when
@@ -74,7 +75,8 @@ int RunSession(const RunArgs& args) {
                               .headless = args.headless,
                               .nullRender = args.nullRender,
                               .nullAudio = args.headless || args.nullRender,
-                              .dataDir = fresh ? fresh->Path() : std::filesystem::path(args.dataDir)},
+                              .dataDir = fresh ? fresh->Path() : std::filesystem::path(args.dataDir),
+                              .assetsRoot = args.assets},
                              &error);
   if (!app) {
     if (args.headless || args.nullRender)
@@ -122,6 +124,7 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_flag("--null-render", args->nullRender, "No OpenGL at all (no screenshots)");
   cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
   cmd->add_option("--data-dir", args->dataDir, "Data folder (stored settings, recordings); default: a new empty one for this run");
+  cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);

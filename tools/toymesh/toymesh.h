@@ -63,5 +63,8 @@ std::string WriteObj(const ToyMesh& mesh, const std::filesystem::path& path);
 // three-quarter angle) into a width × height RGB buffer; triangles seen from behind are drawn
 // magenta, so a winding fault shows at once. For looking at the toys while authoring them.
 std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int height);
+// One shaded view of the mesh from the front (-z), slightly above, on the play scene's backdrop
+// colour: a size × size RGB gallery picture. Both sides of every triangle are shaded.
+std::vector<std::uint8_t> RenderIcon(const ToyMesh& mesh, int size);
 
 }  // namespace sq::tools
