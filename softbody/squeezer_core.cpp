@@ -120,7 +120,18 @@ void SqueezerCore::CalculateVerteciesAndConnection() {
   }
 }
 
+void SqueezerCore::PutAtRest() {
+  for (VertexData& v : vertices_) {
+    v.current = v.init;
+    v.loopIndex = 0;
+  }
+}
+
 void SqueezerCore::UpdateJob(const SqueezerSettings& settings, float dt) {
+  if (settings.RestRequests() != restRequestsSeen_) {
+    restRequestsSeen_ = settings.RestRequests();
+    PutAtRest();
+  }
   SqueezerJob& j = squeezerJob_;
   const float radius = settings.pressureRadius.Value();
   j.radiusSqr = radius * radius;
@@ -214,13 +225,16 @@ int SqueezerCore::UpdateVertecies() {
 
 bool SqueezerCore::UpdateMesh() {
   if (!live_) return false;
-  const VertexData* records = vertices_.Data();
+  VertexData* records = vertices_.Data();
   const std::int32_t* start = meshTargetsStart_.data();
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
   // Every mesh vertex is named by exactly one entry, so the writes never meet.
   sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
-    const Vec3 p = records[i].current;
+    VertexData& r = records[i];
+    if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
+      r.current = r.init;
+    const Vec3 p = r.current;
     for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
   });
   if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);

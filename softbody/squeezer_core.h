@@ -97,12 +97,14 @@ class SqueezerCore {
              std::span<const std::uint32_t> triangles, ToyHost& host);
   bool IsLive() const { return live_; }
 
-  // The per-frame cycle, in this order. dt in seconds (scaled frame time).
+  // The per-frame cycle, in this order. dt in seconds (scaled frame time). UpdateJob first puts
+  // every record back at rest when the settings asked for it since the last frame.
   void UpdateJob(const SqueezerSettings& settings, float dt);
   // Runs the job passes of this frame; returns how many ran (1 to 57; 0 when inert).
   int UpdateVertecies();
   // Writes every record's position to its mesh vertices and recomputes the normals; returns
-  // false when inert (nothing written).
+  // false when inert (nothing written). A record whose position is no longer finite is put back
+  // at rest first, so the mesh never gets a non-finite vertex.
   bool UpdateMesh();
 
   // Finger operations, between frames. Ids outside 0..3 are refused with a warning.
@@ -136,6 +138,7 @@ class SqueezerCore {
  private:
   void CalculateVerteciesAndConnection();
   void RunPass(bool collectRing);
+  void PutAtRest();
 
   SqueezerFields fields_;
   Schedule schedule_ = Schedule::Ring;
@@ -162,6 +165,7 @@ class SqueezerCore {
   // Per record, the last collection that listed it (removes the rare double listing).
   std::vector<std::uint32_t> listedIn_;
   std::uint32_t collection_ = 0;
+  std::uint32_t restRequestsSeen_ = 0;
 };
 
 }  // namespace Squeezer

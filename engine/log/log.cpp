@@ -23,15 +23,33 @@ Registry& Sinks() {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
 
 void ConsoleSink::Write(const LogLine& line) {
-  std::fprintf(stderr, "[%s] %s\n", LogLevelName(line.level).data(), line.message.c_str());
+  if (hasLast_ && line == last_) {
+    ++repeats_;
+    return;
+  }
+  Flush();
+  std::fprintf(out_, "[%s] %s\n", LogLevelName(line.level).data(), line.message.c_str());
+  last_ = line;
+  hasLast_ = true;
+}
+
+void ConsoleSink::Flush() {
+  if (repeats_ > 0)
+    std::fprintf(out_, "[%s] %s (repeated %ld more times)\n", LogLevelName(last_.level).data(),
+                 last_.message.c_str(), repeats_);
+  repeats_ = 0;
+  std::fflush(out_);
 }
 
 void CaptureSink::Write(const LogLine& line) {
@@ -80,7 +98,14 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 void Log::SetConsole(bool enabled) {
   Registry& r = Sinks();
   std::lock_guard lock(r.mutex);
+  if (!enabled) r.consoleSink.Flush();
   r.console = enabled;
+}
+
+void Log::Flush() {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  r.consoleSink.Flush();
 }
 
 ScopedLogCapture::ScopedLogCapture(bool silenceConsole)

@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "softbody/squeezer_opt.h"
+#include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
 
 namespace {
@@ -28,14 +29,7 @@ class EffectsScenes : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    app_ = sq::App::Create({.title = "Squish e2e",
-                            .width = kWidth,
-                            .height = kHeight,
-                            .headless = true,
-                            .nullAudio = true,
-                            .memoryStorage = true,
-                            .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
-                           &error);
+    app_ = e2e::HeadlessApp("Squish e2e", kWidth, kHeight, &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
   }
   void Frames(int n) {
@@ -79,17 +73,15 @@ TEST_F(EffectsScenes, F3ShowsTheFrameRateInTheTopBand) {
   Frames(5);
   // Right of the Previous button, inside the 19-pixel band of a 960-pixel-high screen.
   auto white = [&] {
-    return CountPixels(Frame(), 95, 0, 170, 19, [](sq::Color4 c) {
-      return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f;
-    });
+    return CountPixels(Frame(), 95, 0, 170, 19,
+                       [](sq::Color4 c) { return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f; });
   };
   EXPECT_EQ(white(), 0) << "hidden at first";
   Press(sq::Key::F3);
   Frames(2);
   EXPECT_GT(white(), 15) << "white text in the band";
-  EXPECT_EQ(CountPixels(Frame(), 95, 24, 170, 40, [](sq::Color4 c) {
-              return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f;
-            }),
+  EXPECT_EQ(CountPixels(Frame(), 95, 24, 170, 40,
+                        [](sq::Color4 c) { return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f; }),
             0)
       << "and nothing below it";
   Press(sq::Key::F3);

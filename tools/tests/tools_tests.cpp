@@ -19,7 +19,6 @@
 #include "engine/meshio/normals.h"
 #include "tools/common/png.h"
 #include "tools/marktex/marktex.h"
-#include "tools/presstex/presstex.h"
 #include "tools/sounds/sounds.h"
 #include "tools/toymesh/toymesh.h"
 
@@ -316,8 +315,7 @@ const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
 
 // The generated textures: each tool's pixels written afresh give the committed file.
 struct TextureCase {
-  const char* file;
-  const char* tool;
+  const char* file;  // in assets/textures, written by marktex
   int size;
   std::vector<std::uint8_t> (*make)();
 };
@@ -331,16 +329,19 @@ TEST_P(Textures, RegeneratesTheCommittedFileByteForByte) {
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
   const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / c.file);
   ASSERT_FALSE(b.empty());
-  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/textures/" << c.file;
+  EXPECT_TRUE(a == b) << "rerun marktex and commit assets/textures/" << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Generated, Textures,
-    ::testing::Values(TextureCase{"squeeze_mark.png", "marktex", sq::tools::kMarkSize,
+    ::testing::Values(TextureCase{"squeeze_mark.png", sq::tools::kMarkSize,
                                   &sq::tools::MakeSqueezeMark},
-                      TextureCase{"jelly_press.png", "presstex", sq::tools::kPressSize,
+                      TextureCase{"jelly_press.png", sq::tools::kPressSize,
                                   &sq::tools::MakeJellyPress}),
-    [](const auto& info) { return std::string(info.param.tool); });
+    [](const auto& info) {
+      const std::string file = info.param.file;
+      return file.substr(0, file.find('.'));
+    });
 
 // The jelly's dent: pushed in at the middle, a lip that lifts the surface just inside the rim,
 // the rest depth (the grey nearest 0.5) on and outside the rim, the same in every direction.

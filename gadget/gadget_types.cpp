@@ -1,0 +1,7 @@
+#include "gadget/gadget_types.h"
+
+#include "gadget/detail/types.h"
+
+void RegisterGadgetTypes(sq::TypeRegistry& registry) {
+  RegisterGadgetSwitchTypes(registry);
+}
