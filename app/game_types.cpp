@@ -3,6 +3,7 @@
 #include "effects/effect_types.h"
 #include "engine/app/engine_types.h"
 #include "gadget/gadget_types.h"
+#include "shell/shell_types.h"
 #include "softbody/softbody_types.h"
 
 void RegisterGameTypes(sq::TypeRegistry& registry) {
@@ -10,4 +11,5 @@ void RegisterGameTypes(sq::TypeRegistry& registry) {
   Squeezer::RegisterSoftbodyTypes(registry);
   RegisterEffectTypes(registry);
   RegisterGadgetTypes(registry);
+  RegisterShellTypes(registry);
 }

@@ -3,5 +3,6 @@
 #include "gadget/detail/types.h"
 
 void RegisterGadgetTypes(sq::TypeRegistry& registry) {
+  RegisterGadgetControlTypes(registry);
   RegisterGadgetSwitchTypes(registry);
 }

@@ -1,11 +1,11 @@
 #pragma once
-// The gadget kit's two halves register their own types; RegisterGadgetTypes calls both.
+// The gadget module's two halves of its type list (gadget_types.cpp calls both).
 
 namespace sq {
 class TypeRegistry;
 }
 
-// The pressable controls, the loop, the drivers and the element-group switches.
+// The drivers, pressable controls, loops and element-group switches (controls/control_types.cpp).
 void RegisterGadgetControlTypes(sq::TypeRegistry& registry);
-// The device, sound, visibility, motion and material switches, and the microphone recorder.
+// The device, sound, motion and material switches (switches/switch_types.cpp).
 void RegisterGadgetSwitchTypes(sq::TypeRegistry& registry);
