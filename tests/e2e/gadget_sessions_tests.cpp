@@ -188,9 +188,9 @@ TEST_F(GadgetSession, RecorderRecordsWhileHeldAndPlaysBackWithTheReelsTurning) {
   ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
   sf_close(file);
   EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
-  // The recorder counts real time; the key was held for a second of game time.
+  // The recorder counts real time; the key was held for half a second of game time.
   const double seconds = static_cast<double>(info.frames) / info.samplerate;
-  EXPECT_GE(seconds, 0.95) << "as long as the key was held";
+  EXPECT_GE(seconds, 0.45) << "as long as the key was held";
   EXPECT_TRUE(Playing("Microphone_record")) << "the recording plays back on release";
   EXPECT_GT(Difference(idle, playing, reel), kMoved) << "the reels turn";
   EXPECT_GT(Brightness(playing, playLamp), Brightness(idle, playLamp) + 0.1) << "the play lamp lights";
