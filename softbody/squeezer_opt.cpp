@@ -62,7 +62,8 @@ void SqueezerOpt::OnUpdate() {
   const SqueezerSettings& settings = squeezerSettings_ ? *squeezerSettings_ : *fallbackSettings_;
   core_.UpdateJob(settings, GetWorld().Time().DeltaTime());
   lastPasses_ = core_.UpdateVertecies();
-  if (core_.UpdateMesh() && mesh_) {
+  // A frame that moved nothing leaves the mesh, its normals and its upload as they were.
+  if (core_.UpdateMesh() && core_.MeshChanged() && mesh_) {
     mesh_->SetVertices(core_.VerticesPositions());
     mesh_->RecalculateNormals();
   }
