@@ -62,6 +62,19 @@ void SqueezerJob::UpdatePressure(VertexData& r) const {
   }
 }
 
+float SqueezerJob::AcrossSqr(Vec3 p, const Touch& slot) {
+  const float dx = p.x - slot.pressureCurrentPosition.x;
+  const float dy = p.y - slot.pressureCurrentPosition.y;
+  return dx * dx + dy * dy;
+}
+
+bool SqueezerJob::Untouched(const VertexData& r) const {
+  const Vec3 p = toPressureSpace.MultiplyPoint(r.current);
+  for (const Touch* slot : {&touch0, &touch1, &touch2, &touch3})
+    if (slot->isActive && !(AcrossSqr(p, *slot) > moveRadiusSqr)) return false;
+  return (r.current - r.init).SqrMagnitude() < maxMoveDistanceSqr;
+}
+
 void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& sumDeep,
                                       std::int32_t& targetCount, Vec3& p, bool& stale) const {
   if (!slot.isActive) return;
@@ -71,9 +84,7 @@ void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& s
     p = toPressureSpace.MultiplyPoint(r.current);
     stale = false;
   }
-  const float dx = p.x - slot.pressureCurrentPosition.x;
-  const float dy = p.y - slot.pressureCurrentPosition.y;
-  const float d2 = dx * dx + dy * dy;
+  const float d2 = AcrossSqr(p, slot);
   if (d2 > moveRadiusSqr) return;
   const float f = 1.0f - d2 / moveRadiusSqr;
   stale = true;
@@ -158,6 +169,12 @@ template <SqueezerJob::Mode M>
 void SqueezerJob::Run(int index, RingSink* next) const {
   constexpr bool Collect = M != Mode::Plain;
   VertexData& shared = vertexData[index];
+  // Most records of a pressure pass lie beyond every finger's drag radius and within the
+  // distance limit: the pass would only clear their ring number.
+  if (loopIndex == 0 && AnyTouchActive() && Untouched(shared)) {
+    if (LoadRing(shared) != 0) StoreRing(shared, 0);
+    return;
+  }
   // The working copy; its ring number may be marked by another worker in this very pass.
   VertexData r;
   r.index = shared.index;

@@ -119,6 +119,11 @@ struct SqueezerJob {
   // The steps are inlined into the pass loop: called per vertex and finger, they would
   // otherwise pass their running sums through memory.
   [[gnu::always_inline]] inline void UpdatePressure(VertexData& r) const;
+  // The squared distance across the viewing direction from pressure-space point p to a finger.
+  [[gnu::always_inline]] static inline float AcrossSqr(Vec3 p, const Touch& slot);
+  // Whether the pressure pass leaves the record where it is: no active finger within its drag
+  // radius (so none presses it either) and within the distance limit, by the pass's own sums.
+  [[gnu::always_inline]] inline bool Untouched(const VertexData& r) const;
   // p: the record's current position in pressure space, recomputed when `stale` (after a drag).
   [[gnu::always_inline]] inline void UpdateTouchPressure(const Touch& slot, VertexData& r,
                                                          float& sumDeep, std::int32_t& targetCount,
