@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: deps play test sanitize bench format clean
+.PHONY: deps play test sanitize bench fuzz format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,6 +34,10 @@ sanitize: configure-asan configure-tsan
 bench: configure-default
 	@cmake --build build/default --target benchmarks
 	@cmake --build build/default --target run-benchmarks
+
+# Each fuzz target for FUZZ_SECONDS (default 60), then the deformer soak for as long.
+fuzz: deps
+	@bash scripts/fuzz.sh
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -6,9 +6,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <exception>
+
 #include "app/commands/commands.h"
+#include "app/game_types.h"
+#include "engine/assets/type_info.h"
 
 int main(int argc, char** argv) {
+  RegisterGameTypes(sq::TypeRegistry::Global());
   CLI::App app{"Squish: squeeze soft toys, press gadget toys"};
   app.require_subcommand(1);
   RegisterPlayCommand(app);
@@ -19,6 +25,14 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
+  } catch (const std::exception& e) {
+    // Bad input is refused where it is read (exit status 2); this is the last guard against a
+    // failure nobody foresaw, so that it ends with one line and never with an abort.
+    std::fprintf(stderr, "squish: unexpected failure: %s\n", e.what());
+    return 1;
+  } catch (...) {
+    std::fprintf(stderr, "squish: unexpected failure\n");
+    return 1;
   }
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "engine/assets/registry.h"
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
+#include "softbody/detail/types.h"
 
 void DecalDrawer::OnCreate() {
   layer_ = Object().Layer();
@@ -103,9 +104,9 @@ std::shared_ptr<const sq::Mesh> DecalDrawer::PatchFor(const DecalDrawData& d, co
 }
 
 struct DecalDrawerFields {
-  static void Register() {
+  static void Register(sq::TypeRegistry& registry) {
     using sq::FieldReader;
-    sq::ComponentType<DecalDrawer>("DecalDrawer")
+    sq::ComponentType<DecalDrawer>(registry, "DecalDrawer")
         .Field<std::shared_ptr<const sq::Shader>>(
             "decalShader", "a shader's asset path",
             [](const nlohmann::json& j, std::shared_ptr<const sq::Shader>* out, FieldReader& r) {
@@ -133,9 +134,6 @@ struct DecalDrawerFields {
   }
 };
 
-namespace {
-const bool kDecalDrawerRegistered = [] {
-  DecalDrawerFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterDecalDrawerTypes(sq::TypeRegistry& registry) {
+  DecalDrawerFields::Register(registry);
+}

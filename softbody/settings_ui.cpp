@@ -4,11 +4,13 @@
 #include <locale>
 #include <system_error>
 
+#include "engine/app/app_services.h"
 #include "engine/assets/registry.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "softbody/detail/types.h"
 
 namespace Squeezer {
 
@@ -127,14 +129,18 @@ void Element::Subscribe() {
     field->contentType = sq::InputContentType::Standard;
   subscription_ =
       field->onValueChanged.AddListener([this](const std::string& text) { ValidateValue(text); });
+  endEditSubscription_ = field->onEndEdit.AddListener([this](const std::string&) { EndEdit(); });
   subscribedField_ = field;
 }
 
 void Element::Unsubscribe() {
-  if (sq::InputField* field = subscribedField_.Get())
+  ShowRefused(false);
+  if (sq::InputField* field = subscribedField_.Get()) {
     field->onValueChanged.RemoveListener(subscription_);
+    field->onEndEdit.RemoveListener(endEditSubscription_);
+  }
   subscribedField_.Reset();
-  subscription_ = 0;
+  subscription_ = endEditSubscription_ = 0;
 }
 
 void Element::SetName(const std::string& name) {
@@ -147,12 +153,38 @@ void Element::SetValue(float value) {
   if (sq::InputField* field = inputField.Get()) field->SetText(Squeezer::FormatDeviceNumber(value));
 }
 
+void Element::SetRange(float min, float max) {
+  min_ = min;
+  max_ = max;
+}
+
 void Element::ValidateValue(const std::string& newValue) {
   const std::optional<float> parsed = Squeezer::ParseDeviceNumber(newValue);
-  if (!parsed) return;
-  if (*parsed == value_) return;
+  const bool accepted = parsed && *parsed >= min_ && *parsed <= max_;
+  // An emptied field is on its way to a new number, not wrong.
+  ShowRefused(!accepted && !newValue.empty());
+  if (!accepted || *parsed == value_) return;
   value_ = *parsed;
   ValueChanged.Raise(value_);
+}
+
+void Element::EndEdit() {
+  SetValue(value_);
+  ShowRefused(false);
+}
+
+void Element::ShowRefused(bool refused) {
+  if (refused == refused_) return;
+  refused_ = refused;
+  sq::InputField* field = subscribedField_.Get();
+  sq::Text* text = field ? field->textComponent.Get() : nullptr;
+  if (!text) return;
+  if (refused) {
+    textColor_ = text->color;
+    text->color = refusedColor;
+  } else {
+    text->color = textColor_;
+  }
 }
 
 // ---- SettingsUI ------------------------------------------------------------------------------
@@ -215,6 +247,7 @@ void SettingsUI::OnStart() {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     Element* element = pairs[i].element.Get();
     if (!element) continue;
+    element->SetRange(pairs[i].parameter->Min(), pairs[i].parameter->Max());
     // The lambda keeps the shared asset alive for as long as the element may raise.
     subscriptions_[i].element = element;
     subscriptions_[i].id =
@@ -243,6 +276,8 @@ void SettingsUI::UpdateView() {
 void SettingsUI::Reset() {
   for (const Pair& p : Pairs())
     if (p.parameter) p.parameter->Reset();
+  // Whatever the values in force did to the toys, they start again from rest.
+  if (Squeezer::SqueezerSettings* s = settings.Get()) s->RequestRest();
   UpdateView();
 }
 
@@ -267,18 +302,27 @@ void SettingsPanelToggle::Toggle() {
 
 void SettingsPanelToggle::OnUpdate() {
   const sq::Input* input = sq::Input::Of(GetWorld());
-  if (input && input->GetKeyDown(sq::Key::Tab)) Toggle();
+  if (!input) return;
+  if (input->GetKeyDown(sq::Key::Tab)) Toggle();
+  if (input->GetKeyDown(sq::Key::Escape)) {
+    // Escape leaves the panel first; with the panel closed it quits, without asking.
+    if (IsOpen()) {
+      Close();
+    } else if (sq::AppServices* app = GetWorld().Service<sq::AppServices>()) {
+      app->Quit();
+    }
+  }
 }
 
 // ---- Registration ----------------------------------------------------------------------------
 
 struct SettingsUiFields {
-  static void Register() {
-    sq::ComponentType<Element>("Element")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<Element>(registry, "Element")
         .Field("label", &Element::label)
         .Field("inputField", &Element::inputField)
         .Method("SetValue", &Element::SetValue);
-    sq::ComponentType<SettingsUI>("SettingsUI")
+    sq::ComponentType<SettingsUI>(registry, "SettingsUI")
         .Field("pressureSpeedElement", &SettingsUI::pressureSpeedElement)
         .Field("returnSpeedElement", &SettingsUI::returnSpeedElement)
         .Field("pressureRadiusElement", &SettingsUI::pressureRadiusElement)
@@ -290,7 +334,7 @@ struct SettingsUiFields {
         .Field("settings", &SettingsUI::settings)
         .Method("Reset", &SettingsUI::Reset)
         .Method("UpdateView", &SettingsUI::UpdateView);
-    sq::ComponentType<SettingsPanelToggle>("SettingsPanelToggle")
+    sq::ComponentType<SettingsPanelToggle>(registry, "SettingsPanelToggle")
         .Field("panel", &SettingsPanelToggle::panel)
         .Method("Toggle", &SettingsPanelToggle::Toggle)
         .Method("Open", &SettingsPanelToggle::Open)
@@ -298,9 +342,6 @@ struct SettingsUiFields {
   }
 };
 
-namespace {
-const bool kSettingsUiRegistered = [] {
-  SettingsUiFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterSettingsUiTypes(sq::TypeRegistry& registry) {
+  SettingsUiFields::Register(registry);
+}

@@ -6,6 +6,7 @@
 // only.
 
 #include <array>
+#include <cfloat>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/event/event.h"
 #include "engine/scene/ref.h"
 #include "engine/scene/scene.h"
+#include "math/color.h"
 #include "softbody/squeezer_settings.h"
 
 namespace sq {
@@ -45,7 +47,11 @@ std::string FormatDeviceNumber(float value);
 // One labelled number field of the panel.
 class Element : public sq::Component {
  public:
-  // Raised with the new value when the text typed becomes a number other than Value().
+  // The colour of a field's text while it holds a number the field refuses.
+  static constexpr sq::Color4 refusedColor{0.85f, 0.1f, 0.1f, 1.0f};
+
+  // Raised with the new value when the text typed becomes a number other than Value() within
+  // the range.
   sq::Event<float> ValueChanged;
 
   // The value the field stands for (0 until set or typed).
@@ -54,6 +60,11 @@ class Element : public sq::Component {
   void SetName(const std::string& name);
   // Value() = value, then the field shows it in the user's number format (raises nothing).
   void SetValue(float value);
+  // The numbers the field takes (both ends included); any by default.
+  void SetRange(float min, float max);
+  // The text is a number outside the range, or no number at all: shown in refusedColor, with
+  // Value() kept.
+  bool IsRefused() const { return refused_; }
 
   // Set-up in code (templates set the same fields from their JSON).
   void SetControls(sq::Text* labelText, sq::InputField* field);
@@ -64,17 +75,25 @@ class Element : public sq::Component {
 
  private:
   friend struct SettingsUiFields;
-  // On every change of the field's text: a parsable number other than Value() becomes the value
-  // and is raised; anything else changes nothing.
+  // On every change of the field's text: a parsable number in the range other than Value()
+  // becomes the value and is raised; anything else changes nothing (and is shown as refused).
   void ValidateValue(const std::string& newValue);
+  // When the edit ends the field shows Value() again, whatever was left in it.
+  void EndEdit();
+  void ShowRefused(bool refused);
   void Subscribe();
   void Unsubscribe();
 
   sq::Ref<sq::Text> label;
   sq::Ref<sq::InputField> inputField;
   float value_ = 0.0f;
+  float min_ = -FLT_MAX;
+  float max_ = FLT_MAX;
+  bool refused_ = false;
+  sq::Color4 textColor_;  // the text's own colour while refused
   sq::Ref<sq::InputField> subscribedField_;
   sq::SubscriptionId subscription_ = 0;
+  sq::SubscriptionId endEditSubscription_ = 0;
 };
 
 // The panel: wires its eight fields to the parameters of `settings` before its first frame and
@@ -84,7 +103,8 @@ class SettingsUI : public sq::Component {
   static constexpr int elementCount = 8;
 
   // Puts the eight parameters back to their defaults (the values typed stay in currentValue, no
-  // longer in force) and refreshes the fields. Wired to the panel's reset button.
+  // longer in force), asks every toy reading them back to rest and refreshes the fields. Wired
+  // to the panel's reset button.
   void Reset();
   // Shows every parameter's label and the value in force.
   void UpdateView();
@@ -129,7 +149,8 @@ class SettingsUI : public sq::Component {
 };
 
 // Opens and closes the tuning panel: the Tab key (at the start of each frame's updates) and a
-// button wired to Toggle. While closed the panel object is inactive.
+// button wired to Toggle. Escape closes an open panel, and with the panel closed asks the app to
+// quit. While closed the panel object is inactive.
 class SettingsPanelToggle : public sq::Component {
  public:
   void Toggle();

@@ -1,14 +1,13 @@
 #include "softbody/simulate.h"
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/fileio/read_file.h"
 #include "engine/jobs/jobs.h"
 #include "engine/log/log.h"
 #include "softbody/detail/json_read.h"
@@ -197,7 +196,18 @@ Scenario ReadScenario(const json& root) {
   }
   const json& frames = detail::Require(root, "frames", "");
   if (!frames.is_array()) throw JsonError{"frames: expected an array"};
-  for (std::size_t i = 0; i < frames.size(); ++i) s.frames.push_back(ReadFrame(frames[i], i));
+  if (frames.size() > kMaxScenarioFrames)
+    throw JsonError{fmt::format("frames: {0} frames are more than the {1} a scenario may run",
+                                frames.size(), kMaxScenarioFrames)};
+  double seconds = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    s.frames.push_back(ReadFrame(frames[i], i));
+    seconds += s.frames.back().dt;
+    if (seconds > kMaxScenarioSeconds)
+      throw JsonError{fmt::format(
+          "frames[{0}].dt: the frames run longer than the {1} seconds a scenario may run", i,
+          kMaxScenarioSeconds)};
+  }
   return s;
 }
 
@@ -241,11 +251,7 @@ SimulateResult SimulateScenario(const std::string& text, const std::string& file
   SimulateResult result;
   Scenario s;
   try {
-    const json root = json::parse(text);
-    s = ReadScenario(root);
-  } catch (const json::parse_error& e) {
-    result.error = fileName + ": " + detail::ParseErrorText(e);
-    return result;
+    s = ReadScenario(detail::ParseJson(text));
   } catch (const JsonError& e) {
     result.error = fileName + ": " + e.message;
     return result;
@@ -322,14 +328,12 @@ SimulateResult SimulateScenario(const std::string& text, const std::string& file
 
 int RunSimulate(const std::string& scenarioPath, const std::string& outPath,
                 const SimulateOptions& options, std::ostream& out, std::ostream& err) {
-  std::ifstream in(scenarioPath, std::ios::binary);
-  if (!in) {
-    err << scenarioPath << ": cannot be read\n";
+  const sq::FileRead file = sq::ReadFile(scenarioPath, sq::kMaxDataFileBytes);
+  if (!file.Ok()) {
+    err << file.error << "\n";
     return 2;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  const SimulateResult r = SimulateScenario(text.str(), scenarioPath, options);
+  const SimulateResult r = SimulateScenario(file.text, scenarioPath, options);
   if (!r.Ok()) {
     err << r.error << "\n";
     return 2;

@@ -10,6 +10,11 @@
 
 namespace Squeezer {
 
+// What one scenario may ask for: an hour of frame time, at most as many frames as an hour at 60
+// frames a second, and a file of at most sq::kMaxDataFileBytes.
+inline constexpr std::size_t kMaxScenarioFrames = 216000;
+inline constexpr double kMaxScenarioSeconds = 3600.0;
+
 struct SimulateOptions {
   int threads = 0;  // worker threads for the job passes; 0 = one per core
   Schedule schedule = Schedule::Ring;

@@ -62,6 +62,14 @@ void SetFlagByte(std::uint8_t* flag) {
   std::atomic_ref<std::uint8_t>(*flag).store(1, std::memory_order_relaxed);
 }
 
+// The position a record gives the mesh: its own, or its rest position (also put back into the
+// record) once its own is no longer finite.
+Vec3 FinitePosition(VertexData& r) {
+  if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
+    r.current = r.init;
+  return r.current;
+}
+
 }  // namespace
 
 bool SqueezerCore::Start(std::vector<VertexCache> cache, int meshVertexCount,
@@ -162,7 +170,19 @@ void SqueezerCore::CalculateVerteciesAndConnection() {
   }
 }
 
+void SqueezerCore::PutAtRest() {
+  for (VertexData& v : vertices_) {
+    v.current = v.init;
+    v.loopIndex = 0;
+  }
+  meshAll_ = true;
+}
+
 void SqueezerCore::UpdateJob(const SqueezerSettings& settings, float dt) {
+  if (settings.RestRequests() != restRequestsSeen_) {
+    restRequestsSeen_ = settings.RestRequests();
+    PutAtRest();
+  }
   SqueezerJob& j = squeezerJob_;
   const float radius = settings.pressureRadius.Value();
   j.radiusSqr = radius * radius;
@@ -332,7 +352,7 @@ void SqueezerCore::GatherSinks() {
 
 bool SqueezerCore::UpdateMesh() {
   if (!live_) return false;
-  const VertexData* records = vertices_.Data();
+  VertexData* records = vertices_.Data();
   const std::int32_t* start = meshTargetsStart_.data();
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
@@ -345,7 +365,7 @@ bool SqueezerCore::UpdateMesh() {
       const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
       // Every mesh vertex is named by exactly one entry, so the writes never meet.
       sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
-        const Vec3 p = records[i].current;
+        const Vec3 p = FinitePosition(records[i]);
         for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
       });
     }
@@ -361,7 +381,7 @@ bool SqueezerCore::UpdateMesh() {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
     sq::NormalCalculator* normals = hasTriangles_ ? &normalCalculator_ : nullptr;
     const auto write = [=](std::int32_t i) {
-      const Vec3 p = records[i].current;
+      const Vec3 p = FinitePosition(records[i]);
       for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
         positions[targets[k]] = p;
         if (normals) normals->MarkMoved(static_cast<std::size_t>(targets[k]));

@@ -109,13 +109,16 @@ class SqueezerCore {
              std::span<const std::uint32_t> triangles, ToyHost& host);
   bool IsLive() const { return live_; }
 
-  // The per-frame cycle, in this order. dt in seconds (scaled frame time).
+  // The per-frame cycle, in this order. dt in seconds (scaled frame time). UpdateJob first puts
+  // every record back at rest when the settings asked for it since the last frame.
   void UpdateJob(const SqueezerSettings& settings, float dt);
   // Runs the job passes of this frame; returns how many ran (1 to 57; 0 when inert).
   int UpdateVertecies();
   // Writes every record's position to its mesh vertices and recomputes the normals; returns
-  // false when inert (nothing written). After a ring-schedule frame only the records that moved
-  // are written and only the normals they change are recomputed: the result is the same.
+  // false when inert (nothing written). A record whose position is no longer finite is put back
+  // at rest first, so the mesh never gets a non-finite vertex. After a ring-schedule frame only
+  // the records that moved are written and only the normals they change are recomputed: the
+  // result is the same.
   bool UpdateMesh();
   // Whether the last UpdateMesh changed any position (the mesh needs no upload when not).
   bool MeshChanged() const { return meshChanged_; }
@@ -157,6 +160,7 @@ class SqueezerCore {
   double* Phase(double PhaseTimes::*step) const {
     return phaseTimes_ ? &(phaseTimes_->*step) : nullptr;
   }
+  void PutAtRest();
 
   SqueezerFields fields_;
   Schedule schedule_ = Schedule::Ring;
@@ -191,6 +195,7 @@ class SqueezerCore {
   bool meshChanged_ = false;
   std::vector<std::uint32_t> movedMesh_;  // mesh vertices written by the last UpdateMesh
   PhaseTimes* phaseTimes_ = nullptr;
+  std::uint32_t restRequestsSeen_ = 0;
 };
 
 }  // namespace Squeezer

@@ -1,12 +1,14 @@
 #include "softbody/squeezer_opt.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/registry.h"
-#include "engine/audio/audio_source.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "softbody/detail/types.h"
+#include "softbody/sound_copy.h"
 
 // A settings asset's value: a plain number (the stored default).
 template <>
@@ -35,11 +37,14 @@ void SqueezerOpt::OnStart() {
   // The cache and its problems (the core logs a missing or empty cache itself).
   std::vector<VertexCache> cache;
   int meshVertexCount = 0;
+  bool cacheReported = false;
   if (const VertexCacheAsset* asset = verticesCache_.Get()) {
-    if (!asset->error.empty())
+    if (!asset->error.empty()) {
       sq::Log::Error("{0}", asset->error);
-    else
+      cacheReported = true;
+    } else {
       cache = asset->cache.vertices;
+    }
   }
   // 2. The camera.
   if (!camera_) camera_ = sq::Camera::Main(GetScene());
@@ -54,7 +59,10 @@ void SqueezerOpt::OnStart() {
     mesh_->MarkDynamic();
     meshVertexCount = static_cast<int>(mesh_->VertexCount());
   }
-  // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself.
+  // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself. A broken cache file was named
+  // above: the core's report of the empty cache it is then given would be a second line.
+  std::optional<sq::ScopedLogMute> mute;
+  if (cacheReported) mute.emplace();
   core_.Start(std::move(cache), meshVertexCount, {}, *this);
 }
 
@@ -104,25 +112,11 @@ const std::shared_ptr<DecalCoroutine>& SqueezerOpt::DecalSlot(int id) const {
   return decalCoroutines_[static_cast<std::size_t>(id)];
 }
 
-float SqueezerOpt::ScreenWidth() const {
-  if (const sq::Camera* cam = camera_.Get()) return static_cast<float>(cam->PixelWidth());
-  if (const sq::Renderer* r = GetWorld().Service<sq::Renderer>())
-    return static_cast<float>(r->ScreenWidth());
-  return 1280.0f;
-}
-
 void SqueezerOpt::AddSoundAtScreenPosition(Vec2 screenPosition, const sq::Template* sound) {
   if (!sound) return;
-  sq::SceneObject& copy = sound->Instantiate(GetScene());
-  sq::AudioSource* source = copy.GetComponentInChildren<sq::AudioSource>(true);
-  if (!source) {
-    GetScene().Destroy(copy);
-    return;
-  }
-  const float width = ScreenWidth();
-  source->SetPan((screenPosition.x / width - 0.5f) * core_.Fields().soundStereoPower);
-  source->Play();
-  GetScene().Destroy(copy, source->ClipLength());
+  const float width = PanScreenWidth(GetWorld(), camera_.Get());
+  PlaySoundCopy(GetScene(), *sound,
+                StereoPanAt(screenPosition.x, width, core_.Fields().soundStereoPower));
 }
 
 void SqueezerOpt::PlayPressSound(Vec2 screenPosition) {
@@ -174,7 +168,7 @@ Vec2 SqueezerOpt::WorldToScreenPoint(Vec3 world) const {
 // ---- Asset registration ---------------------------------------------------------------------
 
 struct SqueezerOptFields {
-  static void Register() {
+  static void Register(sq::TypeRegistry& registry) {
     auto floatField = [](sq::ComponentType<SqueezerOpt>& t, const char* name,
                          float SqueezerFields::*f) {
       t.Field<SqueezerCore>(
@@ -186,7 +180,7 @@ struct SqueezerOptFields {
           },
           &SqueezerOpt::core_);
     };
-    sq::ComponentType<SqueezerOpt> t("SqueezerOpt");
+    sq::ComponentType<SqueezerOpt> t(registry, "SqueezerOpt");
     t.Field("squeezerSettings", &SqueezerOpt::squeezerSettings_)
         .Field("camera", &SqueezerOpt::camera_)
         .Field("meshFilter", &SqueezerOpt::meshFilter_)
@@ -221,10 +215,8 @@ struct SqueezerOptFields {
   }
 };
 
-namespace {
-
-const bool kRegistered = [] {
-  sq::SettingsType<SqueezerSettings>("SqueezerSettings")
+void RegisterSqueezerTypes(sq::TypeRegistry& registry) {
+  sq::SettingsType<SqueezerSettings>(registry, "SqueezerSettings")
       .Field("pressureSpeed", &SqueezerSettings::pressureSpeed)
       .Field("returnSpeed", &SqueezerSettings::returnSpeed)
       .Field("pressureRadius", &SqueezerSettings::pressureRadius)
@@ -247,14 +239,7 @@ const bool kRegistered = [] {
     }
     return asset;
   });
-  SqueezerOptFields::Register();
-  return true;
-}();
-
-}  // namespace
-
-bool SoftbodyAssetTypesRegistered() {
-  return kRegistered;
+  SqueezerOptFields::Register(registry);
 }
 
 }  // namespace Squeezer

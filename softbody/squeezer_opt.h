@@ -113,8 +113,6 @@ class SqueezerOpt : public sq::Component, private ToyHost {
   void PlayPressSound(Vec2 screenPosition) override;
   void PlayReleaseSound(Vec2 screenPosition) override;
 
-  float ScreenWidth() const;
-
   SqueezerCore core_;
   sq::AssetRef<SqueezerSettings> squeezerSettings_;
   std::shared_ptr<SqueezerSettings> fallbackSettings_;
@@ -128,9 +126,5 @@ class SqueezerOpt : public sq::Component, private ToyHost {
   std::shared_ptr<sq::Mesh> mesh_;  // the instance copy being written
   int lastPasses_ = 0;
 };
-
-// Makes sure the soft-body component, settings and cache types are registered for asset files
-// (call it from code that loads toy templates, so the linker keeps them).
-bool SoftbodyAssetTypesRegistered();
 
 }  // namespace Squeezer

@@ -2,14 +2,19 @@
 
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
+#include "softbody/detail/types.h"
 #include "softbody/squeezer_opt.h"
+
+std::optional<sq::RaycastHit> HitUnderScreenPoint(const sq::Scene& scene, const sq::Camera* camera,
+                                                  sq::Vec2 screenPosition) {
+  if (!camera) return std::nullopt;
+  const sq::Ray ray = camera->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
+  return sq::Physics::Raycast(scene, ray);
+}
 
 std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
     sq::Vec2 screenPosition) const {
-  const sq::Camera* cam = RayCamera();
-  if (!cam) return {nullptr, sq::RaycastHit{}};
-  const sq::Ray ray = cam->ScreenPointToRay(sq::Vec3{screenPosition.x, screenPosition.y, 0.0f});
-  const std::optional<sq::RaycastHit> hit = sq::Physics::Raycast(GetScene(), ray);
+  const std::optional<sq::RaycastHit> hit = HitUnderScreenPoint(GetScene(), RayCamera(), screenPosition);
   if (!hit) return {nullptr, sq::RaycastHit{}};
   auto* toy = hit->Object().GetComponentInParent<Squeezer::SqueezerOpt>();
   return {toy, *hit};
@@ -81,17 +86,14 @@ void TouchController::TouchEnded(const sq::Touch& touch) {
 }
 
 struct TouchControllerFields {
-  static void Register() {
-    sq::ComponentType<TouchController>("TouchController")
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<TouchController>(registry, "TouchController")
         .Field("camera", &TouchController::camera)
         .Field("squeezer", &TouchController::squeezer)
         .Field("routeMouse", &TouchController::routeMouse);
   }
 };
 
-namespace {
-const bool kTouchControllerRegistered = [] {
-  TouchControllerFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterTouchControllerTypes(sq::TypeRegistry& registry) {
+  TouchControllerFields::Register(registry);
+}

@@ -16,6 +16,7 @@
 // The router keeps no state of its own: the toy's finger slots are the only record of which
 // fingers press. Main thread only.
 
+#include <optional>
 #include <utility>
 
 #include "engine/input/input.h"
@@ -28,6 +29,11 @@
 namespace Squeezer {
 class SqueezerOpt;
 }
+
+// What a physics ray from `camera` through a screen point (pixels, y from the bottom) hits
+// first; empty without a camera or a hit.
+std::optional<sq::RaycastHit> HitUnderScreenPoint(const sq::Scene& scene, const sq::Camera* camera,
+                                                  sq::Vec2 screenPosition);
 
 class TouchController : public sq::Component {
  public:

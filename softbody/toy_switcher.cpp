@@ -1,10 +1,15 @@
 #include "softbody/toy_switcher.h"
 
+#include <map>
+
+#include "engine/assets/asset_database.h"
+
 #include "engine/assets/registry.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_system.h"
+#include "softbody/detail/types.h"
 
 void ToySwitcher::SetToys(std::vector<std::shared_ptr<sq::Template>> templates) {
   toys.clear();
@@ -48,10 +53,49 @@ void ToySwitcher::Show(int i) {
   if (sq::Text* text = nameText.Get()) text->SetText(made.Name());
 }
 
+// The toy list. A toy that fails to load is left out of the list with its error line, so one bad
+// toy never keeps the scene from loading. The templates the check loaded are handed out again
+// when the scene is built, one for each toy that loaded: which ones did is kept here, by the
+// list's place in the loaded scene description (the same JSON value in both passes).
+std::map<const nlohmann::json*, std::vector<bool>>& LoadedToys() {
+  static std::map<const nlohmann::json*, std::vector<bool>> loaded;
+  return loaded;
+}
+
+void ReadToys(const nlohmann::json& j, std::vector<sq::AssetRef<sq::Template>>* out,
+              sq::FieldReader& r) {
+  if (!j.is_array()) r.FailType(j, "an array of asset paths");
+  std::vector<bool> loaded(j.size(), true);
+  if (r.Checking()) {
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      auto scope = r.Enter(i);
+      sq::AssetRef<sq::Template> toy;
+      try {
+        sq::FieldCodec<sq::AssetRef<sq::Template>>::Read(j[i], toy, r);
+      } catch (const sq::AssetError& e) {
+        if (!j[i].is_string()) throw;  // a malformed list is the scene's own error
+        sq::Log::Error("{0}", e.what());
+        loaded[i] = false;
+      }
+    }
+    LoadedToys()[&j] = loaded;
+    return;
+  }
+  if (const auto it = LoadedToys().find(&j); it != LoadedToys().end()) loaded = it->second;
+  std::vector<sq::AssetRef<sq::Template>> toys;
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    if (!loaded[i]) continue;
+    auto scope = r.Enter(i);
+    sq::FieldCodec<sq::AssetRef<sq::Template>>::Read(j[i], toys.emplace_back(), r);
+  }
+  if (out) *out = std::move(toys);
+}
+
 struct ToySwitcherFields {
-  static void Register() {
-    sq::ComponentType<ToySwitcher>("ToySwitcher")
-        .Field("toys", &ToySwitcher::toys)
+  static void Register(sq::TypeRegistry& registry) {
+    sq::ComponentType<ToySwitcher>(registry, "ToySwitcher")
+        .Field<std::vector<sq::AssetRef<sq::Template>>>("toys", "an array of asset paths",
+                                                        ReadToys, &ToySwitcher::toys)
         .Field("index", &ToySwitcher::index)
         .Field("nameText", &ToySwitcher::nameText)
         .Method("Next", &ToySwitcher::Next)
@@ -60,9 +104,6 @@ struct ToySwitcherFields {
   }
 };
 
-namespace {
-const bool kToySwitcherRegistered = [] {
-  ToySwitcherFields::Register();
-  return true;
-}();
-}  // namespace
+void RegisterToySwitcherTypes(sq::TypeRegistry& registry) {
+  ToySwitcherFields::Register(registry);
+}

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <system_error>
 #include <unordered_map>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/fileio/read_file.h"
 #include "engine/meshio/meshio.h"
 #include "softbody/detail/json_read.h"
 
@@ -18,17 +17,31 @@ namespace Squeezer {
 
 using nlohmann::json;
 
+namespace {
+bool WithinCoordinateLimit(sq::Vec3 p) {
+  return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate &&
+         std::fabs(p.z) <= kMaxCoordinate;
+}
+}  // namespace
+
 std::optional<std::string> ValidateVertexCache(std::span<const VertexCache> cache,
                                                std::int64_t meshVertexCount,
                                                const std::string& name) {
   if (meshVertexCount < 0) return fmt::format("meshVertexCount: {0} is negative", meshVertexCount);
   const auto entries = static_cast<std::int64_t>(cache.size());
+  // The count comes from the file: track no more vertices than the entries can name. When the
+  // count is larger, one of the first names + 1 vertices is unnamed, and that is reported.
+  std::int64_t names = 0;
+  for (const VertexCache& e : cache)
+    names += 1 + static_cast<std::int64_t>(e.duplicatedMeshIndexes.size());
   // namedBy[m] = 1 + the entry that names mesh vertex m, 0 while unnamed.
-  std::vector<std::int64_t> namedBy(static_cast<std::size_t>(meshVertexCount), 0);
+  std::vector<std::int64_t> namedBy(
+      static_cast<std::size_t>(std::min(meshVertexCount, names + 1)), 0);
   auto name_mesh = [&](std::int64_t entry, std::int32_t m,
                        const std::string& where) -> std::optional<std::string> {
     if (m < 0 || m >= meshVertexCount)
       return fmt::format("{0}: {1} is outside the mesh ({2} vertices)", where, m, meshVertexCount);
+    if (static_cast<std::size_t>(m) >= namedBy.size()) return std::nullopt;
     std::int64_t& slot = namedBy[static_cast<std::size_t>(m)];
     if (slot != 0)
       return fmt::format("{0}: mesh vertex {1} is already named by {2}[{3}]", where, m, name,
@@ -42,6 +55,8 @@ std::optional<std::string> ValidateVertexCache(std::span<const VertexCache> cach
     if (!std::isfinite(e.position.x) || !std::isfinite(e.position.y) ||
         !std::isfinite(e.position.z))
       return at + ".position: is not finite";
+    if (!WithinCoordinateLimit(e.position))
+      return fmt::format("{0}.position: is beyond ±{1:.0f}", at, kMaxCoordinate);
     if (auto err = name_mesh(i, e.index, at + ".index")) return err;
     for (std::size_t d = 0; d < e.duplicatedMeshIndexes.size(); ++d)
       if (auto err = name_mesh(i, e.duplicatedMeshIndexes[d],
@@ -55,8 +70,8 @@ std::optional<std::string> ValidateVertexCache(std::span<const VertexCache> cach
             entries);
     }
   }
-  for (std::int64_t m = 0; m < meshVertexCount; ++m)
-    if (namedBy[static_cast<std::size_t>(m)] == 0)
+  for (std::size_t m = 0; m < namedBy.size(); ++m)
+    if (namedBy[m] == 0)
       return fmt::format("{0}: mesh vertex {1} is named by no entry", name, m);
   return std::nullopt;
 }
@@ -116,14 +131,8 @@ constexpr int kVersion = 1;
 VertexCacheLoad ParseVertexCache(const std::string& text, const std::string& fileName) {
   using detail::JsonError;
   VertexCacheLoad r;
-  json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    r.error = fileName + ": " + detail::ParseErrorText(e);
-    return r;
-  }
-  try {
+    const json doc = detail::ParseJson(text);
     if (!doc.is_object()) throw JsonError{"expected a JSON object"};
     const std::string format = detail::RequireString(doc, "format", "");
     if (format != kFormat)
@@ -134,8 +143,8 @@ VertexCacheLoad ParseVertexCache(const std::string& text, const std::string& fil
           fmt::format("version: {0} is not supported (this build reads {1})", version, kVersion)};
     r.cache.meshVertexCount = detail::RequireInt32(doc, "meshVertexCount", "");
     if (doc.contains("mesh")) r.cache.mesh = detail::RequireString(doc, "mesh", "");
-    if (!doc.contains("vertices")) throw JsonError{"missing required key \"vertices\""};
-    if (auto err = ParseVertexCacheEntries(doc["vertices"], "vertices", r.cache.vertices))
+    if (auto err = ParseVertexCacheEntries(detail::Require(doc, "vertices", ""), "vertices",
+                                           r.cache.vertices))
       throw JsonError{*err};
     if (auto err = ValidateVertexCache(r.cache.vertices, r.cache.meshVertexCount))
       throw JsonError{*err};
@@ -147,15 +156,13 @@ VertexCacheLoad ParseVertexCache(const std::string& text, const std::string& fil
 }
 
 VertexCacheLoad LoadVertexCache(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const sq::FileRead file = sq::ReadFile(path, sq::kMaxDataFileBytes);
+  if (!file.Ok()) {
     VertexCacheLoad r;
-    r.error = path.string() + ": cannot be read";
+    r.error = file.error;
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseVertexCache(text.str(), path.string());
+  return ParseVertexCache(file.text, path.string());
 }
 
 std::string VertexCacheToText(const VertexCacheFile& cache) {
@@ -255,6 +262,9 @@ std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out) {
     const sq::Vec3 p = mesh.positions[v];
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
       return fmt::format("mesh vertex {0} has a non-finite position", v);
+    // Also keeps the cell numbers below well inside the 64-bit range.
+    if (!WithinCoordinateLimit(p))
+      return fmt::format("mesh vertex {0} has a coordinate beyond ±{1:.0f}", v, kMaxCoordinate);
     // Cells twice as wide as the weld distance: a position within it of p lies in p's cell or in
     // the neighbouring cell on the side of p's nearer border, on each axis.
     std::int64_t cell[3];

@@ -19,6 +19,10 @@ struct MeshData;
 
 namespace Squeezer {
 
+// The largest coordinate a cache position, a mesh to bake or a scenario's point may have: far
+// beyond any toy, and small enough that the deformer's and the weld's arithmetic cannot overflow.
+inline constexpr float kMaxCoordinate = 1e6f;
+
 // One welded vertex. Every mesh vertex index is named by exactly one entry (as its index or in
 // its duplicatedMeshIndexes); every neighbour index is an index into the cache.
 struct VertexCache {
@@ -28,7 +32,8 @@ struct VertexCache {
   std::vector<std::int32_t> neighboursCacheIndexes;  // linked welded vertices
 };
 
-// Checks every invariant of the cache against a mesh of meshVertexCount vertices. Returns the
+// Checks every invariant of the cache against a mesh of meshVertexCount vertices (every position
+// finite and within ±kMaxCoordinate; meshVertexCount no more than the entries name). Returns the
 // first problem as "vertices[12].neighboursCacheIndexes[3]: 907 is outside the cache (512
 // entries)", or nothing when the cache is sound. `name` is the array's name in messages.
 std::optional<std::string> ValidateVertexCache(std::span<const VertexCache> cache,
@@ -68,7 +73,8 @@ std::string SaveVertexCache(const VertexCacheFile& cache, const std::filesystem:
 // at its place as its index and position and the later ones as duplicates. Neighbours are the
 // welded vertices that share a triangle edge, on both sides, in ascending order. The entries are
 // ordered along a space-filling curve through their positions (neighbours near each other in
-// memory). Returns "" or the problem (a non-finite position, an index outside the mesh).
+// memory). Returns "" or the problem (a position that is not finite or beyond ±kMaxCoordinate,
+// an index outside the mesh).
 std::string BakeVertexCache(const sq::MeshData& mesh, VertexCacheFile& out);
 
 }  // namespace Squeezer

@@ -1,4 +1,4 @@
-// squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH] [--scene PATH]
+// squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH] [--scene PATH] [--fps]
 // The game in a window, in real time.
 
 #include <CLI/CLI.hpp>
@@ -12,6 +12,7 @@
 #include "app/packages.h"
 #include "engine/app/app.h"
 #include "engine/assets/scenes.h"
+#include "effects/fps_display.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -21,7 +22,15 @@ struct PlayArgs {
   std::string dataDir;
   std::string size = "540x960";
   std::string scene;
+  bool fps = false;
 };
+
+// Shows the scene's frame-rate overlay, adding one when the scene has none.
+void ShowFrameRate(sq::Scene& scene) {
+  FPSDisplay* fps = scene.FindComponent<FPSDisplay>(true);
+  if (!fps) fps = &scene.CreateObject("FPS").AddComponent<FPSDisplay>();
+  fps->shown = true;
+}
 
 int Play(const PlayArgs& args) {
   int width = 0, height = 0;
@@ -42,9 +51,11 @@ int Play(const PlayArgs& args) {
     return 1;
   }
   InstallPackages(*app);
+  if (!app->Scenes().CheckScenes()) return 2;
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;
+  if (args.fps) ShowFrameRate(*scene);
   sq::Log::Info("Playing {0} ({1} variant); close the window to quit", scene->Name(), args.variant);
   return app->Run();
 }
@@ -59,6 +70,7 @@ void RegisterPlayCommand(CLI::App& app) {
   cmd->add_option("--data-dir", args->dataDir, "Where stored settings and recordings are kept");
   cmd->add_option("--size", args->size, "Window size in points, WIDTHxHEIGHT");
   cmd->add_option("--scene", args->scene, "Scene to start in (default: build index 0)");
+  cmd->add_flag("--fps", args->fps, "Show the frame rate (F3 shows and hides it)");
   cmd->callback([args] {
     const int status = Play(*args);
     std::exit(status);

@@ -35,20 +35,31 @@ int RunSession(const RunArgs& args) {
   const sq::SessionScript& script = *parsed.script;
   std::string error;
   // Sessions are demos and tests: they never touch the player's stored settings.
-  auto app = sq::App::Create({.title = "Squish - " + std::filesystem::path(args.script).stem().string(),
-                              .width = script.width,
-                              .height = script.height,
-                              .headless = args.headless,
-                              .nullRender = args.nullRender,
-                              .nullAudio = args.headless || args.nullRender,
-                              .memoryStorage = true,
-                              .dataDir = args.dataDir},
-                             &error);
+  auto app =
+      sq::App::Create({.title = "Squish - " + std::filesystem::path(args.script).stem().string(),
+                       .width = script.width,
+                       .height = script.height,
+                       .headless = args.headless,
+                       .nullRender = args.nullRender,
+                       .nullAudio = args.headless || args.nullRender,
+                       .memoryStorage = true,
+                       .dataDir = args.dataDir},
+                      &error);
   if (!app) {
-    std::fprintf(stderr, "squish run: %s\n", error.c_str());
+    if (args.headless || args.nullRender)
+      std::fprintf(stderr, "squish run: %s\n", error.c_str());
+    else
+      std::fprintf(
+          stderr,
+          "squish run: %s; to run without a display add --headless: squish run %s --headless\n",
+          error.c_str(), args.script.c_str());
     return 1;
   }
   InstallPackages(*app);
+  if (!app->Scenes().CheckScenes()) {
+    std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
+    return 2;
+  }
   if (!app->Scenes().LoadScene(script.scene)) {
     std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
                  args.script.c_str(), script.scene.c_str());

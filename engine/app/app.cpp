@@ -1,5 +1,6 @@
 #include "engine/app/app.h"
 
+#include "engine/app/frame_pacer.h"
 
 #include <SDL.h>
 
@@ -26,17 +27,15 @@
 
 namespace sq {
 
-namespace detail {
-bool SandboxTypesRegistered();
-}  // namespace detail
-
 namespace {
 
 // Set by SIGTERM and SIGINT while App::Run is running; read between frames.
 std::atomic<int> gStopSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-extern "C" void OnStopSignal(int signal) { gStopSignal.store(signal); }
+extern "C" void OnStopSignal(int signal) {
+  gStopSignal.store(signal);
+}
 
 // Routes SIGTERM and SIGINT to gStopSignal for its lifetime, then puts the old handlers back.
 class StopSignals {
@@ -65,7 +64,6 @@ class StopSignals {
 App::App(const AppDesc& desc) : desc_(desc), world_(std::make_unique<World>()) {}
 
 std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
-  (void)detail::SandboxTypesRegistered();
   std::unique_ptr<App> app(new App(desc));
   auto fail = [&](std::string message) -> std::unique_ptr<App> {
     if (error) *error = std::move(message);
@@ -83,8 +81,8 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
     }
     // With no display SDL falls back to its offscreen driver: a window nobody could see.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver && (std::string_view(driver) == "offscreen" ||
-                                      std::string_view(driver) == "dummy");
+    const bool invisible =
+        driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
     if (invisible && !desc.headless && !app->window_->Headless())
       return fail("there is no display to open a window on");
     app->device_ = CreateGlDevice(*app->window_);
@@ -98,7 +96,8 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   if (app->window_) {
     app->pump_ = std::make_unique<SdlEventPump>(*app->input_, app->window_->Handle());
     app->pump_->Attach();
-    app->pump_->onEvent.Subscribe([a = app.get()](const SDL_Event& e) { a->HandlePlatformEvent(e); });
+    app->pump_->onEvent.Subscribe(
+        [a = app.get()](const SDL_Event& e) { a->HandlePlatformEvent(e); });
     app->input_->SetScreenSize(app->window_->DrawableWidth(), app->window_->DrawableHeight());
   } else {
     app->renderer_->SetScreenSize(desc.width, desc.height);
@@ -110,13 +109,15 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
                                : Audio::Open(world);
   const std::filesystem::path dataDir = desc.dataDir.empty() ? DefaultDataDir() : desc.dataDir;
-  if (desc.memoryStorage) app->settings_ = std::make_unique<MemoryStoredSettings>();
-  else app->settings_ = SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
+  if (desc.memoryStorage)
+    app->settings_ = std::make_unique<MemoryStoredSettings>();
+  else
+    app->settings_ = SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
   world.SetService<StoredSettings>(app->settings_.get());
   app->services_ = std::make_unique<AppServices>(dataDir);
   world.SetService<AppServices>(app->services_.get());
   app->assets_ = std::make_unique<AssetDatabase>(desc.assetsRoot.empty() ? AssetDatabase::FindRoot()
-                                                                          : desc.assetsRoot);
+                                                                         : desc.assetsRoot);
   world.SetService<AssetDatabase>(app->assets_.get());
   app->scenes_ = std::make_unique<SceneManager>(world, *app->assets_);
   return app;
@@ -146,7 +147,9 @@ void App::SetSceneInstallation(std::unique_ptr<SceneInstallation> installation) 
   installation_ = std::move(installation);
 }
 
-void App::Step(double dt) { world_->Step(dt); }
+void App::Step(double dt) {
+  world_->Step(dt);
+}
 
 bool App::QuitRequested() const {
   return input_->QuitRequested() || services_->QuitRequested() || stopSignal_ != 0 ||
@@ -159,8 +162,10 @@ void App::HandlePlatformEvent(const SDL_Event& event) {
   } else if (event.type == SDL_APP_DIDENTERFOREGROUND) {
     world_->SetPaused(false);
   } else if (event.type == SDL_WINDOWEVENT) {
-    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) world_->SetPaused(true);
-    else if (event.window.event == SDL_WINDOWEVENT_RESTORED) world_->SetPaused(false);
+    if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+      world_->SetPaused(true);
+    else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
+      world_->SetPaused(false);
   }
 }
 
@@ -168,12 +173,16 @@ int App::Run() {
   using Clock = std::chrono::steady_clock;
   const StopSignals signals;
   auto last = Clock::now();
+  // In step with the display where vsync paces the swaps; capped at its rate where it does not.
+  FramePacer pacer(desc_.headless || desc_.nullRender ? Clock::duration::zero()
+                                                      : DisplayFramePeriod());
   while (!QuitRequested()) {
     const auto now = Clock::now();
     // A stall (a dragged window, a debugger) must not turn into one giant step.
     const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
     last = now;
     Step(dt);
+    pacer.EndFrame(Clock::now());
   }
   if (const int signal = gStopSignal.exchange(0)) {
     stopSignal_ = signal;

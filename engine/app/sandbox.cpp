@@ -4,18 +4,12 @@
 #include "engine/ui/graphic.h"
 
 namespace sq {
-namespace {
 
-const bool kRegistered = [] {
-  ComponentType<ColorCycle>("ColorCycle").Field("colors", &ColorCycle::colors).Method("Next", &ColorCycle::Next);
-  return true;
-}();
-
-}  // namespace
-
-namespace detail {
-bool SandboxTypesRegistered() { return kRegistered; }
-}  // namespace detail
+void RegisterSandboxTypes(TypeRegistry& registry) {
+  ComponentType<ColorCycle>(registry, "ColorCycle")
+      .Field("colors", &ColorCycle::colors)
+      .Method("Next", &ColorCycle::Next);
+}
 
 void ColorCycle::OnStart() { Apply(); }
 

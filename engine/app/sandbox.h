@@ -8,6 +8,11 @@
 
 namespace sq {
 
+class TypeRegistry;
+
+// Registers the sandbox components (ColorCycle) in `registry`.
+void RegisterSandboxTypes(TypeRegistry& registry);
+
 // Steps the colour of the UI graphic on its object through `colors` each time Next is called
 // (wire a button's onClick to it). The graphic starts at the first colour.
 class ColorCycle final : public Component {

@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+
+#include "engine/fileio/json_text.h"
+#include "engine/fileio/read_file.h"
 
 namespace sq {
 namespace {
@@ -111,19 +112,22 @@ SessionScript::Step ParseStep(const json& s, const std::string& where) {
 
 SessionParse Failure(std::string message) { return {std::nullopt, std::move(message)}; }
 
+// The frames a step runs (as the session runner steps them).
+double FramesOf(const SessionScript::Step& step, double dt) {
+  if (const auto* f = std::get_if<SessionScript::Frames>(&step)) return f->count;
+  if (const auto* s = std::get_if<SessionScript::Seconds>(&step))
+    return std::ceil(s->seconds / dt - 1e-9);
+  if (const auto* d = std::get_if<SessionScript::Drag>(&step)) return d->frames + 2.0;
+  if (std::holds_alternative<SessionScript::Screenshot>(step)) return 1;
+  return 0;
+}
+
 }  // namespace
 
 SessionParse ParseSessionScript(const std::string& text, const std::string& fileName) {
-  json root;
-  try {
-    root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // what() reads "[json.exception.parse_error.101] parse error at line 1, column 2: ...".
-    const std::string what = e.what();
-    const auto at = what.find(" at line ");
-    return Failure(fileName + ": malformed JSON" +
-                   (at == std::string::npos ? ": " + what : what.substr(at)));
-  }
+  JsonParse parsed = ParseJsonText(text);
+  if (!parsed.Ok()) return Failure(fileName + ": " + parsed.error);
+  const json& root = parsed.value;
   try {
     if (!root.is_object()) throw ParseError{"", "the script must be a JSON object"};
     SessionScript script;
@@ -137,7 +141,8 @@ SessionParse ParseSessionScript(const std::string& text, const std::string& file
     }
     if (root.contains("dt")) {
       script.dt = Number(root["dt"], "/dt");
-      if (script.dt <= 0 || script.dt > 1) throw ParseError{"/dt", "expected seconds above 0 and at most 1"};
+      if (script.dt < kMinSessionFrameSeconds || script.dt > 1)
+        throw ParseError{"/dt", "expected seconds from 0.001 to 1"};
     }
     if (root.contains("variant")) {
       script.variant = String(root["variant"], "/variant");
@@ -147,8 +152,14 @@ SessionParse ParseSessionScript(const std::string& text, const std::string& file
     if (!root.contains("steps")) throw ParseError{"/steps", "missing required key"};
     const json& steps = root["steps"];
     if (!steps.is_array()) throw ParseError{"/steps", "expected an array of steps"};
-    for (std::size_t i = 0; i < steps.size(); ++i)
-      script.steps.push_back(ParseStep(steps[i], "/steps/" + std::to_string(i)));
+    double seconds = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const std::string where = "/steps/" + std::to_string(i);
+      script.steps.push_back(ParseStep(steps[i], where));
+      seconds += FramesOf(script.steps.back(), script.dt) * script.dt;
+      if (seconds > kMaxSessionSeconds)
+        throw ParseError{where, "the session runs longer than 3600 seconds of game time"};
+    }
     return {std::move(script), {}};
   } catch (const ParseError& e) {
     return Failure(fileName + ": " + (e.where.empty() ? "" : e.where + ": ") + e.what);
@@ -156,11 +167,9 @@ SessionParse ParseSessionScript(const std::string& text, const std::string& file
 }
 
 SessionParse LoadSessionScript(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return Failure(file.string() + ": cannot be read");
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return ParseSessionScript(buffer.str(), file.string());
+  const FileRead read = ReadFile(file, kMaxTextFileBytes);
+  if (!read.Ok()) return Failure(read.error);
+  return ParseSessionScript(read.text, file.string());
 }
 
 }  // namespace sq

@@ -11,6 +11,11 @@
 
 namespace sq {
 
+// What a script may ask for: frames of at least a millisecond, and at most an hour of game time
+// in all (the frames of every step times the frame time).
+inline constexpr double kMinSessionFrameSeconds = 0.001;
+inline constexpr double kMaxSessionSeconds = 3600.0;
+
 struct SessionScript {
   struct Frames {
     int count;

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "engine/assets/detail/builtin_loaders.h"
+#include "engine/fileio/json_text.h"
+#include "engine/fileio/read_file.h"
 #include "engine/assets/json_template.h"
 #include "engine/assets/type_info.h"
 #include "engine/log/log.h"
@@ -24,65 +26,21 @@ void AssetLoadRequest::Fail(std::string_view text) const {
 }
 
 nlohmann::json AssetLoadRequest::ReadJson() const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail("can't be read");
-  std::ostringstream text;
-  text << in.rdbuf();
-  // Tracks the place being parsed, to refuse duplicate members (a JSON reader would silently
-  // keep only the last of them).
-  struct Frame {
-    bool object;
-    std::vector<std::string> keys;
-    std::string key;
-    std::size_t count = 0;
-  };
-  std::vector<Frame> frames;
-  auto callback = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    using E = nlohmann::json::parse_event_t;
-    switch (event) {
-      case E::object_start:
-      case E::array_start:
-        frames.push_back({event == E::object_start, {}, {}, 0});
-        break;
-      case E::key: {
-        Frame& top = frames.back();
-        top.key = parsed.get<std::string>();
-        if (std::find(top.keys.begin(), top.keys.end(), top.key) != top.keys.end()) {
-          std::string pointer;
-          for (const Frame& f : frames) {
-            pointer += '/';
-            for (char c : f.object ? f.key : std::to_string(f.count))
-              pointer += c == '~'   ? std::string("~0")
-                         : c == '/' ? std::string("~1")
-                                    : std::string(1, c);
-          }
-          Fail(fmt::format("{0}: the member '{1}' is given twice", pointer, top.key));
-        }
-        top.keys.push_back(top.key);
-        break;
-      }
-      case E::value:
-        if (!frames.empty() && !frames.back().object) ++frames.back().count;
-        break;
-      case E::object_end:
-      case E::array_end:
-        frames.pop_back();
-        if (!frames.empty() && !frames.back().object) ++frames.back().count;
-        break;
-    }
-    return true;
-  };
-  try {
-    return nlohmann::json::parse(text.str(), callback);
-  } catch (const nlohmann::json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
-    std::string message = e.what();
-    if (auto at = message.find("parse error at "); at != std::string::npos)
-      message = message.substr(at + 15);
-    else if (auto end = message.find("] "); end != std::string::npos)
-      message = message.substr(end + 2);
+  FileRead read = ReadFile(file, kMaxTextFileBytes);
+  if (!read.Ok()) {
+    const std::string prefix = file.string() + ": ";
+    Fail(read.error.starts_with(prefix) ? read.error.substr(prefix.size()) : read.error);
+  }
+  // A JSON reader would silently keep only the last of two members with the same name.
+  JsonParse parsed = ParseJsonText(read.text, {.refuseDuplicateMembers = true});
+  if (!parsed.Ok()) {
+    // Asset errors read "<file>: line 3, column 5: syntax error ..." (docs/assets.md).
+    std::string message = std::move(parsed.error);
+    for (const char* prefix : {"malformed JSON at ", "malformed JSON: "})
+      if (message.starts_with(prefix)) message = message.substr(std::string_view(prefix).size());
     Fail(message);
   }
+  return std::move(parsed.value);
 }
 
 // ---- AssetDatabase ----

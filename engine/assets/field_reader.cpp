@@ -121,7 +121,7 @@ void ReadFloats(const nlohmann::json& j, float* out, std::size_t count, std::str
   if (j.size() != count) r.Fail(fmt::format("expected {0}, got an array of {1}", what, j.size()));
   for (std::size_t i = 0; i < count; ++i) {
     auto scope = r.Enter(i);
-    out[i] = static_cast<float>(ReadNumber(j[i], r));
+    FieldCodec<float>::Read(j[i], out[i], r);
   }
 }
 

@@ -100,7 +100,10 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static std::string TypeName() { return "a number"; }
   static void Read(const nlohmann::json& j, T& out, FieldReader& r) {
-    out = static_cast<T>(detail::ReadNumber(j, r));
+    const double v = detail::ReadNumber(j, r);
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<T>::max())))
+      r.Fail(j.dump() + " is out of range");
+    out = static_cast<T>(v);
   }
 };
 

@@ -1,23 +1,22 @@
 #pragma once
-// Registering component, settings, record and enum types for asset files. Write one static
-// registration object per type in its .cpp file:
+// Registering component, settings, record and enum types for asset files. Each module writes
+// them in its own registration function, which the program's one type list calls at start-up
+// (docs/types.md):
 //
 //   // squeezer_opt.h: class SqueezerOpt : public sq::Component { ...
-//   //   static const sq::ComponentType<SqueezerOpt> registration;  (for access to private fields)
-//   const sq::ComponentType<SqueezerOpt> SqueezerOpt::registration =
-//       sq::ComponentType<SqueezerOpt>("SqueezerOpt")
-//           .Field("pressureRadius", &SqueezerOpt::pressureRadius)
-//           .Field("settings", &SqueezerOpt::settings)   // an AssetRef<SqueezerSettings>
-//           .Method("ResetShape", &SqueezerOpt::ResetShape);
-//
-//   const auto kLampMode = sq::EnumType<LampMode>("LampMode", {{"Off", LampMode::Off},
-//                                                              {"On", LampMode::On}});
+//   //   friend struct SqueezerOptFields;  (for access to private fields)
+//   void SqueezerOptFields::Register(sq::TypeRegistry& registry) {
+//     sq::ComponentType<SqueezerOpt>(registry, "SqueezerOpt")
+//         .Field("pressureRadius", &SqueezerOpt::pressureRadius)
+//         .Field("settings", &SqueezerOpt::settings)   // an AssetRef<SqueezerSettings>
+//         .Method("ResetShape", &SqueezerOpt::ResetShape);
+//     sq::EnumType<LampMode>(registry, "LampMode", {{"Off", LampMode::Off},
+//                                                   {"On", LampMode::On}});
+//   }
 //
 // Names are unique across all kinds; a second registration of a name or a C++ type logs an
 // error and is ignored. Fields and methods of a registered base come along with
-// .Base<BaseType>(). Types named only in asset files must still be linked into the program: a
-// static library's object file that nothing else references is dropped by the linker, with its
-// registration (link such libraries whole, or reference the type from code).
+// .Base<BaseType>(); the base may be registered before or after its derived types.
 
 #include <initializer_list>
 #include <memory>
@@ -119,8 +118,8 @@ class TypeBuilder {
   const TypeInfo* Info() const { return info_; }
 
  protected:
-  TypeBuilder(std::string name, TypeKind kind)
-      : info_(TypeRegistry::Global().Add(std::move(name), kind, typeid(T))) {}
+  TypeBuilder(TypeRegistry& registry, std::string name, TypeKind kind)
+      : info_(registry.Add(std::move(name), kind, typeid(T))) {}
   TypeInfo* info_;
 
  private:
@@ -150,8 +149,8 @@ class ComponentType : public TypeBuilder<T, ComponentType<T>> {
   static_assert(std::is_base_of_v<Component, T>);
 
  public:
-  explicit ComponentType(std::string name)
-      : TypeBuilder<T, ComponentType<T>>(std::move(name), TypeKind::Component) {
+  ComponentType(TypeRegistry& registry, std::string name)
+      : TypeBuilder<T, ComponentType<T>>(registry, std::move(name), TypeKind::Component) {
     TypeInfo* info = this->info_;
     if (!info) return;
     info->fromComponent_ = [](Component& c) -> void* { return static_cast<T*>(&c); };
@@ -167,8 +166,8 @@ class ComponentType : public TypeBuilder<T, ComponentType<T>> {
 template <typename T>
 class SettingsType : public TypeBuilder<T, SettingsType<T>> {
  public:
-  explicit SettingsType(std::string name)
-      : TypeBuilder<T, SettingsType<T>>(std::move(name), TypeKind::Settings) {
+  SettingsType(TypeRegistry& registry, std::string name)
+      : TypeBuilder<T, SettingsType<T>>(registry, std::move(name), TypeKind::Settings) {
     TypeInfo* info = this->info_;
     if (!info) return;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
@@ -184,8 +183,8 @@ class SettingsType : public TypeBuilder<T, SettingsType<T>> {
 template <typename T>
 class RecordType : public TypeBuilder<T, RecordType<T>> {
  public:
-  explicit RecordType(std::string name)
-      : TypeBuilder<T, RecordType<T>>(std::move(name), TypeKind::Record) {}
+  RecordType(TypeRegistry& registry, std::string name)
+      : TypeBuilder<T, RecordType<T>>(registry, std::move(name), TypeKind::Record) {}
 };
 
 // An enum read from the names of its values.
@@ -193,8 +192,9 @@ template <typename E>
 requires std::is_enum_v<E>
 class EnumType {
  public:
-  EnumType(std::string name, std::initializer_list<std::pair<const char*, E>> values) {
-    EnumInfo* info = TypeRegistry::Global().AddEnum(std::move(name), typeid(E));
+  EnumType(TypeRegistry& registry, std::string name,
+           std::initializer_list<std::pair<const char*, E>> values) {
+    EnumInfo* info = registry.AddEnum(std::move(name), typeid(E));
     if (!info) return;
     for (const auto& [n, v] : values) info->values.emplace_back(n, static_cast<long long>(v));
   }

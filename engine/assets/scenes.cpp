@@ -180,6 +180,20 @@ const SceneList* SceneManager::List() {
   return list_.get();
 }
 
+bool SceneManager::CheckScenes() {
+  const SceneList* list = List();
+  if (!list) return false;
+  bool ok = true;
+  for (const std::string& path : list->Paths()) {
+    std::string error;
+    if (!Read(path, &error)) {
+      Log::Error("{0}", error);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 std::shared_ptr<SceneAsset> SceneManager::Read(const std::string& path, std::string* error) {
   Loaded<SceneAsset> loaded = db_.Load<SceneAsset>(path);
   if (!loaded) *error = loaded.error;

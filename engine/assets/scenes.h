@@ -145,6 +145,12 @@ class SceneManager {
   // The scene list, loaded at first use; nullptr (error logged) when it is missing or bad.
   const SceneList* List();
 
+  // Reads and checks every scene of the list with everything it references, as loading it
+  // would (what was read stays in the database for the loads to come): a scene naming a type
+  // nobody registered is found at start-up rather than when a player reaches it. Logs one error
+  // line per bad scene (or for a missing or bad list); true when all of them are good.
+  bool CheckScenes();
+
   // Replaces the current scene now; returns the new scene, or nullptr (error logged, the
   // current scene kept) when the scene can't be loaded.
   Scene* LoadScene(int buildIndex);

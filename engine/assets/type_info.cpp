@@ -35,13 +35,19 @@ std::string ReadableTypeName(std::type_index type) {
 
 // ---- TypeInfo ----
 
+TypeInfo::TypeInfo(const TypeRegistry& registry, std::string name, TypeKind kind,
+                   std::type_index type)
+    : registry_(&registry), name_(std::move(name)), kind_(kind), type_(type) {}
+
+TypeInfo::~TypeInfo() = default;
+
 void TypeInfo::Flatten() const {
   if (flat_) return;
   flat_ = true;  // set first: a base cycle (impossible in C++) would otherwise recurse
   fields_ = ownFields;
   methods_ = ownMethods;
   for (const Base& base : bases) {
-    const TypeInfo* b = TypeRegistry::Global().Find(base.type);
+    const TypeInfo* b = registry_->Find(base.type);
     if (!b) {
       Log::Error("The base {0} of the registered type {1} is not registered",
                  ReadableTypeName(base.type), name_);
@@ -99,7 +105,7 @@ Component* TypeInfo::Prototype() const {
 bool TypeInfo::IsA(const TypeInfo& base) const {
   if (this == &base) return true;
   for (const Base& b : bases)
-    if (const TypeInfo* t = TypeRegistry::Global().Find(b.type); t && t->IsA(base)) return true;
+    if (const TypeInfo* t = registry_->Find(b.type); t && t->IsA(base)) return true;
   return false;
 }
 
@@ -116,7 +122,7 @@ TypeInfo* TypeRegistry::Add(std::string name, TypeKind kind, std::type_index typ
                ReadableTypeName(type));
     return nullptr;
   }
-  types_.push_back(std::make_unique<TypeInfo>(name, kind, type));
+  types_.push_back(std::make_unique<TypeInfo>(*this, name, kind, type));
   TypeInfo* info = types_.back().get();
   byName_[std::move(name)] = info;
   byType_.emplace(type, info);

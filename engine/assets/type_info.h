@@ -1,7 +1,8 @@
 #pragma once
-// The type registry: every component, settings and record type that asset files may name
-// registers itself once, by type name, with its serialised fields and its callable methods.
-// Registration is written with the builders of engine/assets/registry.h.
+// The type registry: every component, settings and record type that asset files may name is
+// registered once, by type name, with its serialised fields and its callable methods.
+// Registration is written with the builders of engine/assets/registry.h, in the registration
+// functions that the program's type list calls at start-up (docs/types.md).
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,7 @@ class Component;
 class FieldReader;
 class SceneObject;
 class SettingsAsset;
+class TypeRegistry;
 
 // The argument a designer-wired call passes to a method.
 enum class ArgKind { None, Bool, Int, Float, String };
@@ -45,8 +47,9 @@ struct MethodInfo {
 
 class TypeInfo {
  public:
-  TypeInfo(std::string name, TypeKind kind, std::type_index type)
-      : name_(std::move(name)), kind_(kind), type_(type) {}
+  // Both in type_info.cpp, where Component is complete.
+  TypeInfo(const TypeRegistry& registry, std::string name, TypeKind kind, std::type_index type);
+  ~TypeInfo();
 
   const std::string& Name() const { return name_; }
   TypeKind Kind() const { return kind_; }
@@ -91,6 +94,7 @@ class TypeInfo {
  private:
   void Flatten() const;
 
+  const TypeRegistry* registry_;  // where the bases are looked up
   std::string name_;
   TypeKind kind_;
   std::type_index type_;
@@ -105,10 +109,15 @@ struct EnumInfo {
   std::vector<std::pair<std::string, long long>> values;
 };
 
-// All registered types. Registration normally happens during static initialisation (from the
-// builders' static objects); lookups happen afterwards, on the main thread.
+// All registered types. The program fills the Global registry once at start-up, before any
+// asset is read, by calling its type list; lookups happen afterwards, on the main thread.
 class TypeRegistry {
  public:
+  TypeRegistry() = default;
+  TypeRegistry(const TypeRegistry&) = delete;
+  TypeRegistry& operator=(const TypeRegistry&) = delete;
+
+  // The registry that asset files are read with.
   static TypeRegistry& Global();
 
   // Returns the new entry, or nullptr (with an error logged) when the name or the C++ type is

@@ -3,7 +3,7 @@
 // (templates, scenes, scene lists, settings assets), each with its references, exactly as the
 // game would, and collects one error line per bad file. Other JSON files (session scripts,
 // scenarios) are only checked to be well-formed JSON. Needs every component and settings type
-// that the files name to be registered, so run it from a program that links the game.
+// that the files name to be registered: run it after the game's type list (RegisterGameTypes).
 
 #include <filesystem>
 #include <string>

@@ -23,7 +23,6 @@ std::unique_ptr<Audio> Audio::Open(World& world, const AudioDesc& desc) {
 Audio::Audio(World& world, std::unique_ptr<AudioDevice> device)
     : world_(world), device_(std::move(device)) {
   if (!device_) device_ = std::make_unique<NullAudioDevice>();
-  (void)detail::AudioAssetTypesRegistered();
   world_.SetService<Audio>(this);
   hook_ = world_.AddFrameHook(FramePhase::Input, [this] {
     device_->Update(world_.Time().UnscaledDeltaTime());

@@ -23,8 +23,8 @@ struct AudioSourceFields {
     };
   }
 
-  static void Register() {
-    ComponentType<AudioSource>("AudioSource")
+  static void Register(TypeRegistry& registry) {
+    ComponentType<AudioSource>(registry, "AudioSource")
         .Field<AudioSourceSettings>(
             "clip", FieldCodec<ClipPtr>::TypeName(),
             Reader<ClipPtr>([](AudioSourceSettings& s, ClipPtr c) { s.clip = std::move(c); }),
@@ -58,9 +58,7 @@ struct AudioSourceFields {
   }
 };
 
-namespace {
-
-const bool kRegistered = [] {
+void RegisterAudioTypes(TypeRegistry& registry) {
   AssetDatabase::SetDefaultLoader<AudioClip>([](const AssetLoadRequest& r) {
     std::string problem;
     ClipPtr clip = detail::ReadClipFile(r.file, &problem);
@@ -68,16 +66,7 @@ const bool kRegistered = [] {
     // Clips have no mutators; the database hands out non-const pointers only.
     return std::const_pointer_cast<AudioClip>(clip);
   });
-  AudioSourceFields::Register();
-  return true;
-}();
-
-}  // namespace
-
-namespace detail {
-bool AudioAssetTypesRegistered() {
-  return kRegistered;
+  AudioSourceFields::Register(registry);
 }
-}  // namespace detail
 
 }  // namespace sq

@@ -9,7 +9,7 @@
 //
 //   {"type": "AudioSource", "fields": {"clip": "sounds/press.wav", "volume": 0.8}}
 //
-// These are registered once when the program starts, by linking squish_audio.
+// RegisterAudioTypes registers them; the program's type list calls it once at start-up.
 
 #include <memory>
 #include <string>
@@ -18,6 +18,11 @@
 #include "engine/audio/audio_clip.h"
 
 namespace sq {
+
+class TypeRegistry;
+
+// Registers the audio types in `registry` and sets the default loader of clips.
+void RegisterAudioTypes(TypeRegistry& registry);
 
 template <>
 struct FieldCodec<ClipPtr> {

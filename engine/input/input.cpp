@@ -229,7 +229,9 @@ void Input::MouseUp(Vec2 position) {
 }
 
 void Input::KeyDown(Key key) {
-  if (key != Key::Unknown && key < Key::Count) keyEvents_.emplace_back(key, true);
+  if (key == Key::Unknown || key >= Key::Count) return;
+  keyEvents_.emplace_back(key, true);
+  pendingKeystrokes_.push_back({key, {}});
 }
 
 void Input::KeyUp(Key key) {
@@ -242,7 +244,9 @@ void Input::KeyPress(Key key) {
 }
 
 void Input::TypeText(const std::string& utf8) {
+  if (utf8.empty()) return;
   pendingText_ += utf8;
+  pendingKeystrokes_.push_back({Key::Unknown, utf8});
 }
 
 void Input::CancelAll() {
@@ -333,6 +337,8 @@ void Input::BeginFrame() {
   keyEvents_.clear();
   frameText_ = std::move(pendingText_);
   pendingText_.clear();
+  frameKeystrokes_ = std::move(pendingKeystrokes_);
+  pendingKeystrokes_.clear();
 }
 
 }  // namespace sq

@@ -101,6 +101,14 @@ class Input {
   bool GetKeyUp(Key key) const;
   // UTF-8 text typed since the previous frame (text entry, not key presses).
   const std::string& TextTyped() const { return frameText_; }
+  // One step of typing: a key that went down (text empty) or text typed (key Unknown).
+  struct Keystroke {
+    Key key = Key::Unknown;
+    std::string text;
+  };
+  // The key downs and the text typed since the previous frame, in the order they arrived (every
+  // press counts, also a key pressed twice in one frame). What a text editor applies in turn.
+  const std::vector<Keystroke>& Keystrokes() const { return frameKeystrokes_; }
 
   // Screen size in pixels; updated immediately when the window changes.
   int ScreenWidth() const { return screenWidth_; }
@@ -183,6 +191,8 @@ class Input {
   bool up_[kKeyCount] = {};
   std::string pendingText_;
   std::string frameText_;
+  std::vector<Keystroke> pendingKeystrokes_;
+  std::vector<Keystroke> frameKeystrokes_;
 
   int screenWidth_ = 0;
   int screenHeight_ = 0;

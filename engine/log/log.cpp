@@ -23,15 +23,33 @@ Registry& Sinks() {
 
 std::string_view LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "info";
 }
 
 void ConsoleSink::Write(const LogLine& line) {
-  std::fprintf(stderr, "[%s] %s\n", LogLevelName(line.level).data(), line.message.c_str());
+  if (hasLast_ && line == last_) {
+    ++repeats_;
+    return;
+  }
+  Flush();
+  std::fprintf(out_, "[%s] %s\n", LogLevelName(line.level).data(), line.message.c_str());
+  last_ = line;
+  hasLast_ = true;
+}
+
+void ConsoleSink::Flush() {
+  if (repeats_ > 0)
+    std::fprintf(out_, "[%s] %s (repeated %ld more times)\n", LogLevelName(last_.level).data(),
+                 last_.message.c_str(), repeats_);
+  repeats_ = 0;
+  std::fflush(out_);
 }
 
 void CaptureSink::Write(const LogLine& line) {
@@ -54,7 +72,10 @@ void CaptureSink::Clear() {
   lines_.clear();
 }
 
+thread_local int tMuted = 0;
+
 void Log::Write(LogLevel level, std::string message) {
+  if (tMuted > 0) return;
   Registry& r = Sinks();
   std::lock_guard lock(r.mutex);
   const LogLine line{level, std::move(message)};
@@ -77,7 +98,14 @@ void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
 void Log::SetConsole(bool enabled) {
   Registry& r = Sinks();
   std::lock_guard lock(r.mutex);
+  if (!enabled) r.consoleSink.Flush();
   r.console = enabled;
+}
+
+void Log::Flush() {
+  Registry& r = Sinks();
+  std::lock_guard lock(r.mutex);
+  r.consoleSink.Flush();
 }
 
 ScopedLogCapture::ScopedLogCapture(bool silenceConsole)
@@ -89,6 +117,14 @@ ScopedLogCapture::ScopedLogCapture(bool silenceConsole)
 ScopedLogCapture::~ScopedLogCapture() {
   Log::RemoveSink(sink_);
   if (silenced_) Log::SetConsole(true);
+}
+
+ScopedLogMute::ScopedLogMute() {
+  ++tMuted;
+}
+
+ScopedLogMute::~ScopedLogMute() {
+  --tMuted;
 }
 
 }  // namespace sq

@@ -10,8 +10,11 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <string_view>
 #include <tuple>
 
+#include "engine/fileio/read_file.h"
 #include "math/mat4.h"
 #include "math/quat.h"
 
@@ -32,7 +35,40 @@ struct ImportError {
   std::string message;
 };
 
+FileRead ReadMeshFile(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return {{}, Where(path) + ": no such file"};
+  return ReadFile(path, kMaxMeshFileBytes);
+}
+
 // --- glTF -----------------------------------------------------------------------------------
+
+// Buffers and images a glTF names are read only from inside the model's folder, only when they
+// are regular files of a bounded size.
+bool FileInModelFolder(const std::string& file, void* folder) {
+  std::error_code ec;
+  return InsideFolder(*static_cast<const std::filesystem::path*>(folder), file) &&
+         std::filesystem::is_regular_file(file, ec);
+}
+
+std::string SamePath(const std::string& file, void*) {
+  return file;
+}
+
+bool ReadFileInModelFolder(std::vector<unsigned char>* out, std::string* err,
+                           const std::string& file, void* folder) {
+  if (!FileInModelFolder(file, folder)) {
+    if (err) *err = "is not a file in the model's folder";
+    return false;
+  }
+  FileRead r = ReadFile(file, kMaxMeshFileBytes);
+  if (!r.Ok()) {
+    if (err) *err = r.error;
+    return false;
+  }
+  out->assign(r.text.begin(), r.text.end());
+  return true;
+}
 
 bool SkipImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                 const unsigned char*, int, void*) {
@@ -71,20 +107,32 @@ int ComponentCount(int type) {
   }
 }
 
-// Reads accessor `index` as `count` × `components` floats (normalized integers scaled to [0, 1]
-// or [-1, 1], plain integers converted), checking every offset against its buffer.
-std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int components,
-                                const std::string& what) {
+// The bytes of an accessor: `count` elements of `element` bytes, `stride` bytes apart from
+// `first` on. Every offset, count and stride comes from the file, so the span is checked against
+// the view and the buffer in 64-bit arithmetic that cannot overflow before anything is read.
+struct AccessorBytes {
+  const unsigned char* first = nullptr;
+  std::size_t stride = 0;
+};
+
+const tinygltf::Accessor& FindAccessor(const tinygltf::Model& model, int index,
+                                       const std::string& what) {
   if (index < 0 || index >= static_cast<int>(model.accessors.size()))
     throw ImportError{what + ": accessor " + std::to_string(index) + " does not exist"};
   const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
   if (a.sparse.isSparse) throw ImportError{what + ": sparse accessors are not supported"};
-  const int have = ComponentCount(a.type);
-  const int size = ComponentSize(a.componentType);
-  if (have != components || size == 0)
-    throw ImportError{what + ": accessor " + std::to_string(index) + " has the wrong type"};
-  std::vector<float> out(a.count * static_cast<std::size_t>(components), 0.0f);
-  if (a.count == 0 || a.bufferView < 0) return out;  // no view: all zeros, as the format says
+  if (a.count > kMaxMeshElements)
+    throw ImportError{what + ": accessor " + std::to_string(index) + " has " +
+                      std::to_string(a.count) + " elements, more than the " +
+                      std::to_string(kMaxMeshElements) + " a mesh may have"};
+  return a;
+}
+
+// `first` is null when the accessor has no buffer view (all zeros, as the format says).
+AccessorBytes LocateAccessor(const tinygltf::Model& model, const tinygltf::Accessor& a,
+                             std::size_t element, const std::string& what) {
+  AccessorBytes bytes{nullptr, element};
+  if (a.count == 0 || a.bufferView < 0) return bytes;
   if (a.bufferView >= static_cast<int>(model.bufferViews.size()))
     throw ImportError{what + ": buffer view " + std::to_string(a.bufferView) + " does not exist"};
   const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
@@ -92,14 +140,33 @@ std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int com
     throw ImportError{what + ": buffer " + std::to_string(view.buffer) + " does not exist"};
   const std::vector<unsigned char>& data =
       model.buffers[static_cast<std::size_t>(view.buffer)].data;
+  if (view.byteStride != 0) bytes.stride = view.byteStride;
+  const std::uint64_t size = data.size();
+  // The view must lie in the buffer, and the accessor's last element end inside the view.
+  const bool fits = bytes.stride >= element && view.byteOffset <= size &&
+                    view.byteLength <= size - view.byteOffset &&
+                    a.byteOffset <= view.byteLength && element <= view.byteLength - a.byteOffset &&
+                    (a.count - 1) <= (view.byteLength - a.byteOffset - element) / bytes.stride;
+  if (!fits) throw ImportError{what + ": reads past its buffer"};
+  bytes.first = data.data() + view.byteOffset + a.byteOffset;
+  return bytes;
+}
+
+// Reads accessor `index` as `count` × `components` floats (normalized integers scaled to [0, 1]
+// or [-1, 1], plain integers converted), checking every offset against its buffer.
+std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int components,
+                                const std::string& what) {
+  const tinygltf::Accessor& a = FindAccessor(model, index, what);
+  const int have = ComponentCount(a.type);
+  const int size = ComponentSize(a.componentType);
+  if (have != components || size == 0)
+    throw ImportError{what + ": accessor " + std::to_string(index) + " has the wrong type"};
   const std::size_t element = static_cast<std::size_t>(size) * static_cast<std::size_t>(components);
-  const std::size_t stride = view.byteStride ? view.byteStride : element;
-  const std::size_t start = view.byteOffset + a.byteOffset;
-  const std::size_t last = start + stride * (a.count - 1) + element;
-  if (stride < element || last > view.byteOffset + view.byteLength || last > data.size())
-    throw ImportError{what + ": accessor " + std::to_string(index) + " reads past its buffer"};
+  const AccessorBytes bytes = LocateAccessor(model, a, element, what);
+  std::vector<float> out(a.count * static_cast<std::size_t>(components), 0.0f);
+  if (!bytes.first) return out;
   for (std::size_t i = 0; i < a.count; ++i) {
-    const unsigned char* p = data.data() + start + stride * i;
+    const unsigned char* p = bytes.first + bytes.stride * i;
     for (int c = 0; c < components; ++c) {
       const unsigned char* q = p + static_cast<std::size_t>(c) * static_cast<std::size_t>(size);
       float v = 0.0f;
@@ -152,34 +219,21 @@ std::vector<float> ReadAccessor(const tinygltf::Model& model, int index, int com
 
 std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& model, int index,
                                        std::size_t vertexCount, const std::string& what) {
-  if (index < 0 || index >= static_cast<int>(model.accessors.size()))
-    throw ImportError{what + ": accessor " + std::to_string(index) + " does not exist"};
-  const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
+  const tinygltf::Accessor& a = FindAccessor(model, index, what);
   if (a.type != TINYGLTF_TYPE_SCALAR ||
       (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
        a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
     throw ImportError{what + ": indices must be unsigned integer scalars"};
   // Read as integers: floats cannot hold every 32-bit index.
-  if (a.sparse.isSparse) throw ImportError{what + ": sparse accessors are not supported"};
-  std::vector<std::uint32_t> out(a.count);
-  if (a.count == 0) return out;
-  if (a.bufferView < 0 || a.bufferView >= static_cast<int>(model.bufferViews.size()))
+  const std::size_t size = static_cast<std::size_t>(ComponentSize(a.componentType));
+  const AccessorBytes bytes = LocateAccessor(model, a, size, what);
+  if (a.count > 0 && !bytes.first)
     throw ImportError{what + ": index buffer view " + std::to_string(a.bufferView) +
                       " does not exist"};
-  const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size()))
-    throw ImportError{what + ": buffer " + std::to_string(view.buffer) + " does not exist"};
-  const std::vector<unsigned char>& data =
-      model.buffers[static_cast<std::size_t>(view.buffer)].data;
-  const std::size_t size = static_cast<std::size_t>(ComponentSize(a.componentType));
-  const std::size_t stride = view.byteStride ? view.byteStride : size;
-  const std::size_t start = view.byteOffset + a.byteOffset;
-  const std::size_t last = start + stride * (a.count - 1) + size;
-  if (stride < size || last > view.byteOffset + view.byteLength || last > data.size())
-    throw ImportError{what + ": indices read past their buffer"};
+  std::vector<std::uint32_t> out(a.count);
   for (std::size_t i = 0; i < a.count; ++i) {
-    const unsigned char* q = data.data() + start + stride * i;
+    const unsigned char* q = bytes.first + bytes.stride * i;
     std::uint32_t v = 0;
     if (size == 1) v = *q;
     if (size == 2) {
@@ -228,6 +282,9 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
   if (pos == prim.attributes.end()) throw ImportError{what + ": has no POSITION attribute"};
   const std::vector<float> p = ReadAccessor(model, pos->second, 3, what + " POSITION");
   const std::size_t count = p.size() / 3;
+  if (count > kMaxMeshElements - out.positions.size())
+    throw ImportError{what + ": the mesh has more than " + std::to_string(kMaxMeshElements) +
+                      " vertices"};
   std::vector<float> n, uv, col;
   int colComponents = 0;
   if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end())
@@ -304,6 +361,9 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
       world.m[0][1] * (world.m[1][0] * world.m[2][2] - world.m[1][2] * world.m[2][0]) +
       world.m[0][2] * (world.m[1][0] * world.m[2][1] - world.m[1][1] * world.m[2][0]);
   const bool flip = det >= 0.0f;
+  if (tris.size() > kMaxMeshElements - out.indices.size())
+    throw ImportError{what + ": the mesh has more than " + std::to_string(kMaxMeshElements) +
+                      " indices"};
   SubMesh sub{static_cast<std::uint32_t>(out.indices.size()),
               static_cast<std::uint32_t>(tris.size())};
   for (std::size_t t = 0; t < tris.size(); t += 3) {
@@ -346,25 +406,133 @@ std::string FirstLine(std::string s) {
   return s;
 }
 
+// --- OBJ ------------------------------------------------------------------------------------
+
+// The most corners one OBJ face may have: the triangulation of a polygon takes time that grows
+// faster than its corner count.
+constexpr std::size_t kMaxObjFaceCorners = 1024;
+// The largest index an OBJ face may name, either way (indices count from 1, or back from -1).
+constexpr long long kMaxObjIndex = static_cast<long long>(kMaxMeshElements);
+
+// Checks what the OBJ reader would otherwise trust: the corner count of every face and the size
+// of every index in it. Returns "" or "line 12: ...".
+std::string CheckObjText(std::string_view text) {
+  std::size_t lineNumber = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    ++lineNumber;
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string_view::npos || line[i] != 'f' || i + 1 >= line.size() ||
+        (line[i + 1] != ' ' && line[i + 1] != '\t'))
+      continue;
+    std::size_t corners = 0;
+    for (i += 1; i < line.size();) {
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+      if (i >= line.size()) break;
+      ++corners;
+      if (corners > kMaxObjFaceCorners)
+        return "line " + std::to_string(lineNumber) + ": a face has more than " +
+               std::to_string(kMaxObjFaceCorners) + " corners";
+      // One corner: v, v/t, v//n or v/t/n.
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        if (line[i] == '-' || line[i] == '+') ++i;
+        long long value = 0;
+        bool big = false;
+        for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+          value = value * 10 + (line[i] - '0');
+          big = big || value > kMaxObjIndex;
+          if (big) value = 0;
+        }
+        if (big)
+          return "line " + std::to_string(lineNumber) + ": a face index is beyond " +
+                 std::to_string(kMaxObjIndex);
+        while (i < line.size() && line[i] != '/' && line[i] != ' ' && line[i] != '\t' &&
+               line[i] != '\r')
+          ++i;
+        if (i < line.size() && line[i] == '/') ++i;
+      }
+    }
+  }
+  return "";
+}
+
+// Material libraries are read only from the model's folder, only when they are regular files of
+// a bounded size.
+class FolderMaterialReader final : public tinyobj::MaterialReader {
+ public:
+  explicit FolderMaterialReader(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                  std::map<std::string, int>* names, std::string* warn, std::string* err) override {
+    const std::filesystem::path file = FileInsideFolder(folder_, name);
+    if (file.empty()) {
+      if (warn) *warn += "Material file [ " + name + " ] is not a file in the model's folder\n";
+      return false;
+    }
+    const FileRead r = ReadFile(file, kMaxMeshFileBytes);
+    if (!r.Ok()) {
+      if (warn) *warn += r.error + "\n";
+      return false;
+    }
+    std::istringstream in(r.text);
+    tinyobj::LoadMtl(names, materials, &in, warn, err);
+    return true;
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The OBJ text read with our own material reader (triangulated, with vertex colours).
+class ObjReader {
+ public:
+  bool Parse(const std::string& text, const std::filesystem::path& folder) {
+    std::istringstream in(text);
+    FolderMaterialReader materials(folder.empty() ? std::filesystem::path(".") : folder);
+    return tinyobj::LoadObj(&attrib_, &shapes_, &materials_, &warning_, &error_, &in, &materials,
+                            true, true);
+  }
+  const tinyobj::attrib_t& GetAttrib() const { return attrib_; }
+  const std::vector<tinyobj::shape_t>& GetShapes() const { return shapes_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  tinyobj::attrib_t attrib_;
+  std::vector<tinyobj::shape_t> shapes_;
+  std::vector<tinyobj::material_t> materials_;
+  std::string warning_, error_;
+};
+
 }  // namespace
 
 MeshImport ImportGltf(const std::filesystem::path& path) {
   MeshImport result;
   const std::string file = Where(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    result.error = file + ": no such file";
+  const FileRead bytes = ReadMeshFile(path);
+  if (!bytes.Ok()) {
+    result.error = bytes.error;
     return result;
   }
   tinygltf::TinyGLTF loader;
   loader.SetImageLoader(&SkipImages, nullptr);
+  std::filesystem::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  loader.SetFsCallbacks(
+      {&FileInModelFolder, &SamePath, &ReadFileInModelFolder, nullptr, &folder});
   tinygltf::Model model;
   std::string err, warn;
   const bool binary = Lower(path.extension().string()) == ".glb";
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.text.data());
+  const auto size = static_cast<unsigned int>(bytes.text.size());  // at most kMaxMeshFileBytes
   bool ok = false;
   try {
-    ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, file)
-                : loader.LoadASCIIFromFile(&model, &err, &warn, file);
+    ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, data, size, folder.string())
+                : loader.LoadASCIIFromString(&model, &err, &warn,
+                                             reinterpret_cast<const char*>(data), size,
+                                             folder.string());
   } catch (const std::exception& e) {
     err = e.what();
     ok = false;
@@ -399,17 +567,17 @@ MeshImport ImportGltf(const std::filesystem::path& path) {
 MeshImport ImportObj(const std::filesystem::path& path) {
   MeshImport result;
   const std::string file = Where(path);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    result.error = file + ": no such file";
+  const FileRead bytes = ReadMeshFile(path);
+  if (!bytes.Ok()) {
+    result.error = bytes.error;
     return result;
   }
-  tinyobj::ObjReaderConfig config;
-  config.triangulate = true;
-  config.vertex_color = true;
-  config.mtl_search_path = path.parent_path().string();
-  tinyobj::ObjReader reader;
-  if (!reader.ParseFromFile(file, config)) {
+  if (std::string problem = CheckObjText(bytes.text); !problem.empty()) {
+    result.error = file + ": " + problem;
+    return result;
+  }
+  ObjReader reader;
+  if (!reader.Parse(bytes.text, path.parent_path())) {
     result.error = file + ": not a readable OBJ file" +
                    (reader.Error().empty() ? "" : ": " + FirstLine(reader.Error()));
     return result;
@@ -420,6 +588,9 @@ MeshImport ImportObj(const std::filesystem::path& path) {
   bool allNormals = true, allUvs = true;
   std::map<std::tuple<int, int, int>, std::uint32_t> corners;
   try {
+    if (attrib.vertices.size() / 3 > kMaxMeshElements)
+      throw ImportError{file + ": has more than " + std::to_string(kMaxMeshElements) +
+                        " positions"};
     for (std::size_t s = 0; s < reader.GetShapes().size(); ++s) {
       const tinyobj::shape_t& shape = reader.GetShapes()[s];
       SubMesh sub{static_cast<std::uint32_t>(mesh.indices.size()), 0};
@@ -474,6 +645,9 @@ MeshImport ImportObj(const std::filesystem::path& path) {
           }
           tri[k] = found->second;
         }
+        if (mesh.indices.size() + 3 > kMaxMeshElements)
+          throw ImportError{file + ": the mesh has more than " +
+                            std::to_string(kMaxMeshElements) + " indices"};
         mesh.indices.insert(mesh.indices.end(), {tri[0], tri[2], tri[1]});
         sub.indexCount += 3;
         offset += 3;

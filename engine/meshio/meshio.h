@@ -36,13 +36,18 @@ struct MeshData {
   std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 
+// The most vertices, and the most indices, one imported mesh may have.
+inline constexpr std::size_t kMaxMeshElements = std::size_t{1} << 24;
+
 struct MeshImport {
   MeshData mesh;
   std::string error;  // empty on success: "<file>: <problem>"
   bool Ok() const { return error.empty(); }
 };
 
-// Chooses the reader by the file extension (.gltf, .glb, .obj; case does not matter).
+// Chooses the reader by the file extension (.gltf, .glb, .obj; case does not matter). Files are
+// read only when they are regular files of at most kMaxMeshFileBytes (engine/fileio), and the
+// files they name (glTF buffers, OBJ material libraries) only from inside the model's folder.
 MeshImport ImportMesh(const std::filesystem::path& path);
 // Every triangle primitive of the default scene's nodes (or of every mesh when the file has no
 // scene), with the node transforms applied, one submesh a primitive. Images are not decoded.

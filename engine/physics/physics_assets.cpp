@@ -1,4 +1,5 @@
 // The colliders as templates name them, and a logger of pointer events for sandboxes.
+#include "engine/physics/physics_assets.h"
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
 #include "engine/physics/collider.h"
@@ -6,24 +7,20 @@
 #include "engine/physics/pointer_event_logger.h"
 
 namespace sq {
-namespace {
 
-const bool kRegistered = [] {
-  ComponentType<Collider>("Collider");
-  ComponentType<SphereCollider>("SphereCollider")
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+  ComponentType<Collider>(registry, "Collider");
+  ComponentType<SphereCollider>(registry, "SphereCollider")
       .Base<Collider>()
       .Property("center", &SphereCollider::SetCenter)
       .Property("radius", &SphereCollider::SetRadius);
-  ComponentType<BoxCollider>("BoxCollider")
+  ComponentType<BoxCollider>(registry, "BoxCollider")
       .Base<Collider>()
       .Property("center", &BoxCollider::SetCenter)
       .Property("size", &BoxCollider::SetSize);
-  ComponentType<MeshCollider>("MeshCollider").Base<Collider>();
-  ComponentType<PointerEventLogger>("PointerEventLogger");
-  return true;
-}();
-
-}  // namespace
+  ComponentType<MeshCollider>(registry, "MeshCollider").Base<Collider>();
+  ComponentType<PointerEventLogger>(registry, "PointerEventLogger");
+}
 
 void PointerEventLogger::OnPointerPress(const PointerEvent&) {
   Log::Info("{0}: pointer press", Object().Name());
@@ -37,9 +34,5 @@ void PointerEventLogger::OnPointerLeave(const PointerEvent&) {
 void PointerEventLogger::OnPointerClick(const PointerEvent&) {
   Log::Info("{0}: pointer click", Object().Name());
 }
-
-namespace detail {
-bool PhysicsAssetTypesRegistered() { return kRegistered; }
-}  // namespace detail
 
 }  // namespace sq

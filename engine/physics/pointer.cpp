@@ -46,12 +46,7 @@ void Deliver(SceneObject* o, Call&& call) {
 
 }  // namespace
 
-namespace detail {
-bool PhysicsAssetTypesRegistered();
-}  // namespace detail
-
-// Naming the registration here keeps it in every program that dispatches pointers.
-PointerDispatcher::PointerDispatcher() { (void)detail::PhysicsAssetTypesRegistered(); }
+PointerDispatcher::PointerDispatcher() = default;
 
 PointerDispatcher::~PointerDispatcher() {
   Uninstall();

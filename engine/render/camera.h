@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/scene/scene.h"
 #include "math/math.h"
@@ -16,6 +17,7 @@ namespace sq {
 
 struct RenderAssetTypes;
 
+class PostEffect;
 class RenderTexture;
 
 enum class CameraClear { Color, Depth, Nothing };
@@ -37,6 +39,8 @@ class Camera : public Component {
   std::uint32_t cullingMask = 0xFFFFFFFFu;
   // Renders into this texture instead of the screen when set.
   std::shared_ptr<RenderTexture> targetTexture;
+  // Run over the camera's image after its scene, in order; those switched off are skipped.
+  std::vector<std::shared_ptr<PostEffect>> postEffects;
 
   // Marks this camera as a main camera (see Main).
   bool IsMain() const { return main_; }

@@ -53,8 +53,17 @@ std::shared_ptr<Material> MeshRenderer::InstanceMaterial(int slot) {
 
 Light* Light::First(const Scene& scene) {
   for (Light* l : scene.FindComponents<Light>())
-    if (l->Enabled()) return l;
+    if (l->Enabled() && l->kind == LightKind::Directional) return l;
   return nullptr;
+}
+
+std::vector<Light*> Light::Points(const Scene& scene, std::size_t max) {
+  std::vector<Light*> out;
+  for (Light* l : scene.FindComponents<Light>()) {
+    if (out.size() == max) break;
+    if (l->Enabled() && l->kind == LightKind::Point) out.push_back(l);
+  }
+  return out;
 }
 
 namespace {

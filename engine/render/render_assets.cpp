@@ -7,13 +7,13 @@
 #include "engine/meshio/meshio.h"
 #include "engine/render/bloom.h"
 #include "engine/render/camera.h"
-#include "engine/render/detail/render_assets.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_assets.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
@@ -122,7 +122,7 @@ std::shared_ptr<Material> LoadMaterial(const AssetLoadRequest& req) {
       auto it = defaults.find(name);
       const MaterialValue v = ReadPropertyValue(value, it == defaults.end() ? nullptr : &it->second, r);
       std::visit(
-          [&](const auto& x) {
+          [&, &name = name](const auto& x) {  // clang 14 cannot capture a binding
             using X = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<X, float>) mat->SetFloat(name, x);
             else if constexpr (std::is_same_v<X, Vec4>) mat->SetVector(name, x);
@@ -176,12 +176,13 @@ std::function<void(const nlohmann::json&, F* target, FieldReader&)> AssetsOf() {
 }  // namespace
 
 struct RenderAssetTypes {
-  static void Register() {
-    EnumType<CameraClear>("CameraClear", {{"Color", CameraClear::Color},
-                                          {"Depth", CameraClear::Depth},
-                                          {"Nothing", CameraClear::Nothing}});
+  static void Register(TypeRegistry& registry) {
+    EnumType<CameraClear>(registry, "CameraClear",
+                          {{"Color", CameraClear::Color},
+                           {"Depth", CameraClear::Depth},
+                           {"Nothing", CameraClear::Nothing}});
 
-    ComponentType<Camera>("Camera")
+    ComponentType<Camera>(registry, "Camera")
         .Field("main", &Camera::main_)
         .Field("fieldOfView", &Camera::fieldOfView)
         .Field("nearClipPlane", &Camera::nearClipPlane)
@@ -192,7 +193,7 @@ struct RenderAssetTypes {
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("depth", &Camera::depth)
         .Field("cullingMask", &Camera::cullingMask);
-    ComponentType<MeshFilter>("MeshFilter")
+    ComponentType<MeshFilter>(registry, "MeshFilter")
         .Field<std::shared_ptr<Mesh>>(
             "mesh", "a mesh's asset path (.glb, .gltf, .obj)",
             [](const nlohmann::json& j, std::shared_ptr<Mesh>* target, FieldReader& r) {
@@ -201,7 +202,7 @@ struct RenderAssetTypes {
               if (target) *target = ref.Shared();
             },
             &MeshFilter::shared_);
-    ComponentType<MeshRenderer>("MeshRenderer")
+    ComponentType<MeshRenderer>(registry, "MeshRenderer")
         .Field<std::vector<std::shared_ptr<Material>>>("materials", "a list of material asset paths",
                                                        AssetsOf<Material, std::vector<std::shared_ptr<Material>>>(),
                                                        &MeshRenderer::materials_)
@@ -213,8 +214,13 @@ struct RenderAssetTypes {
               if (target) *target = {ref.Shared()};
             },
             &MeshRenderer::materials_);
-    ComponentType<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
-    ComponentType<LineRenderer>("LineRenderer")
+    EnumType<LightKind>(registry, "LightKind", {{"Directional", LightKind::Directional}, {"Point", LightKind::Point}});
+    ComponentType<Light>(registry, "Light")
+        .Field("kind", &Light::kind)
+        .Field("color", &Light::color)
+        .Field("intensity", &Light::intensity)
+        .Field("range", &Light::range);
+    ComponentType<LineRenderer>(registry, "LineRenderer")
         .Field("useWorldSpace", &LineRenderer::useWorldSpace)
         .Field("startWidth", &LineRenderer::startWidth)
         .Field("endWidth", &LineRenderer::endWidth)
@@ -229,7 +235,7 @@ struct RenderAssetTypes {
               if (target && ref) *target = ref.Shared();
             },
             &LineRenderer::material);
-    ComponentType<Bloom>("Bloom")
+    ComponentType<Bloom>(registry, "Bloom")
         .Field("blurAmount", &Bloom::blurAmount)
         .Field("color", &Bloom::color)
         .Field("amount", &Bloom::amount)
@@ -237,19 +243,12 @@ struct RenderAssetTypes {
   }
 };
 
-namespace {
-const bool kRegistered = [] {
+void RegisterRenderTypes(TypeRegistry& registry) {
   AssetDatabase::SetDefaultLoader<Mesh>(&LoadMesh);
   AssetDatabase::SetDefaultLoader<Texture>(&LoadTexture);
   AssetDatabase::SetDefaultLoader<Shader>(&LoadShader);
   AssetDatabase::SetDefaultLoader<Material>(&LoadMaterial);
-  RenderAssetTypes::Register();
-  return true;
-}();
-}  // namespace
-
-namespace detail {
-bool RenderAssetTypesRegistered() { return kRegistered; }
-}  // namespace detail
+  RenderAssetTypes::Register(registry);
+}
 
 }  // namespace sq

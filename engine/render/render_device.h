@@ -7,6 +7,7 @@
 // target is nullptr. Resources are uploaded on first use and again when their version changes,
 // and released once they are destroyed. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -20,13 +21,26 @@ namespace sq {
 
 class Window;
 
+// A point light as the shaders see it: colour already scaled by the intensity.
+struct PassPointLight {
+  Vec3 position;
+  float range = 1;
+  Color4 color = Color4::Black();
+};
+
+// Point lights a pass carries at most (the first ones in creation order).
+inline constexpr int kMaxPointLights = 8;
+
 // Values shared by every draw of a pass.
 struct PassParams {
   Mat4 view = Mat4::Identity();
   Mat4 projection = Mat4::Identity();
   Vec3 cameraPosition;
+  // The directional key light; black when the scene has none.
   Vec3 lightDirection{0, 0, 1};  // world, direction the light travels
   Color4 lightColor = Color4::Black();
+  int pointLightCount = 0;
+  std::array<PassPointLight, kMaxPointLights> pointLights{};
   Color4 ambient = Color4::Black();
   float time = 0;
 };

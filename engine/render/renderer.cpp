@@ -4,16 +4,14 @@
 #include <unordered_map>
 
 #include "engine/log/log.h"
-#include "engine/render/bloom.h"
 #include "engine/render/camera.h"
-#include "engine/render/detail/bloom_pass.h"
-#include "engine/render/detail/render_assets.h"
 #include "engine/render/detail/screen_quad.h"
 #include "engine/render/graphics.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/shader.h"
 
 namespace sq {
@@ -33,15 +31,29 @@ struct DrawItem {
   std::size_t order;
 };
 
+// What a frame draws, gathered once from the scene.
+struct FrameScene {
+  PassParams base;  // lights, ambient and time
+  std::vector<Camera*> cameras;
+  std::vector<MeshRenderer*> renderers;
+  std::vector<LineRenderer*> lines;
+  std::vector<ImmediateDraw> immediate;
+};
+
 }  // namespace
 
 struct Renderer::Impl {
+  explicit Impl(RenderDevice& d) : device(d) { painterMesh.MarkDynamic(); }
+
+  RenderDevice& device;
+  RenderStats stats;
   int width = 1280;
   int height = 720;
   std::shared_ptr<RenderTexture> frame = std::make_shared<RenderTexture>(1280, 720, true, "Frame");
+  // A camera with post effects draws into these in turn, the last effect into its target.
   std::shared_ptr<RenderTexture> cameraColor = std::make_shared<RenderTexture>(1280, 720, true, "CameraColor");
+  std::shared_ptr<RenderTexture> effectColor = std::make_shared<RenderTexture>(1280, 720, true, "PostEffectColor");
   detail::ScreenQuad quad;
-  detail::BloomPass bloom;
   std::shared_ptr<Material> blit = Material::Create("Squish/Blit", "Blit");
   std::shared_ptr<Material> sprite = Material::Create("Squish/Sprite", "Sprite");
   std::vector<std::shared_ptr<Material>> spritePool;
@@ -56,7 +68,12 @@ struct Renderer::Impl {
   std::uint64_t lastUiPass = 0;
   std::vector<std::uint64_t> warnedMaterials;
 
-  Impl() { painterMesh.MarkDynamic(); }
+  void Gather(Scene& scene, PassParams base, FrameScene& out);
+  std::vector<DrawItem> CameraItems(const Camera& cam, const PassParams& pass, const FrameScene& scene);
+  static void Sort(std::vector<DrawItem>& items);
+  void DrawCamera(const Camera& cam, const FrameScene& scene);
+  void ApplyPostEffects(const std::vector<PostEffect*>& effects, RenderTexture& finalTarget);
+  void Paint(const Painter2D& p, const PassParams& base, int w, int h);
 
   Material& SpriteMaterial(const std::shared_ptr<const Material>& custom,
                            const std::shared_ptr<const Texture>& texture) {
@@ -77,11 +94,183 @@ struct Renderer::Impl {
     }
     return false;
   }
+
+  void Draw(const DrawCommand& c) {
+    device.Draw(c);
+    ++stats.draws;
+  }
 };
 
+// Lights, cameras in drawing order and what they may draw.
+void Renderer::Impl::Gather(Scene& scene, PassParams base, FrameScene& out) {
+  if (const Light* light = Light::First(scene)) {
+    base.lightDirection = light->Direction().Normalized();
+    base.lightColor = light->color * light->intensity;
+    base.lightColor.a = 1;
+  }
+  for (const Light* light : Light::Points(scene, kMaxPointLights)) {
+    PassPointLight& p = base.pointLights[static_cast<std::size_t>(base.pointLightCount++)];
+    p.position = light->GetTransform().Position();
+    p.range = std::max(light->range, 1e-4f);
+    p.color = light->color * light->intensity;
+    p.color.a = 1;
+  }
+  out.base = base;
+  for (Camera* c : scene.FindComponents<Camera>())
+    if (c->Enabled()) out.cameras.push_back(c);
+  std::stable_sort(out.cameras.begin(), out.cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  for (MeshRenderer* r : scene.FindComponents<MeshRenderer>())
+    if (r->Enabled()) out.renderers.push_back(r);
+  for (LineRenderer* l : scene.FindComponents<LineRenderer>())
+    if (l->Enabled()) out.lines.push_back(l);
+  std::erase_if(lines, [](const auto& kv) { return kv.second.life.expired(); });
+  out.immediate = Graphics::TakeQueue();
+}
+
+// Everything one camera sees, in submission order.
+std::vector<DrawItem> Renderer::Impl::CameraItems(const Camera& cam, const PassParams& pass, const FrameScene& scene) {
+  std::vector<DrawItem> items;
+  auto inMask = [&cam](int layer) {
+    return layer >= 0 && layer < 32 && (cam.cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
+  };
+  auto depthOf = [&](const Mat4& model, const Mesh& mesh) {
+    return pass.view.MultiplyPoint(model.MultiplyPoint(mesh.GetBounds().center)).z;
+  };
+  for (MeshRenderer* r : scene.renderers) {
+    const int layer = r->Object().Layer();
+    if (!inMask(layer)) continue;
+    const MeshFilter* filter = r->GetComponent<MeshFilter>();
+    if (!filter || !filter->DrawnMesh()) continue;
+    const Mesh& mesh = *filter->DrawnMesh();
+    const Mat4 model = r->GetTransform().LocalToWorldMatrix();
+    const auto& mats = r->SharedMaterials();
+    if (mats.empty()) continue;
+    for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+      const Material* m = mats[std::min<std::size_t>(static_cast<std::size_t>(s), mats.size() - 1)].get();
+      if (!Drawable(m)) continue;
+      items.push_back({&mesh, s, model, m, layer, m->RenderQueue(), depthOf(model, mesh), items.size()});
+    }
+  }
+  for (const ImmediateDraw& d : scene.immediate) {
+    if (!inMask(d.layer) || (d.camera && d.camera != &cam)) continue;
+    if (!Drawable(d.material.get())) continue;
+    items.push_back({d.mesh.get(), d.submesh, d.matrix, d.material.get(), d.layer, d.material->RenderQueue(),
+                     depthOf(d.matrix, *d.mesh), items.size()});
+  }
+  for (LineRenderer* l : scene.lines) {
+    const int layer = l->Object().Layer();
+    if (!inMask(layer) || !Drawable(l->material.get())) continue;
+    auto& cache = lines[l];
+    if (!cache.mesh || cache.life.expired()) {
+      cache.life = l->Life();
+      cache.mesh = std::make_shared<Mesh>("Line");
+    }
+    if (!l->BuildMesh(pass.cameraPosition, *cache.mesh)) continue;
+    items.push_back({cache.mesh.get(), 0, Mat4::Identity(), l->material.get(), layer, l->material->RenderQueue(),
+                     depthOf(Mat4::Identity(), *cache.mesh), items.size()});
+  }
+  return items;
+}
+
+// Opaque queues first in submission order, then transparent ones back to front.
+void Renderer::Impl::Sort(std::vector<DrawItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    const bool at = a.queue >= kTransparentQueue, bt = b.queue >= kTransparentQueue;
+    if (a.queue != b.queue) return a.queue < b.queue;
+    if (at && bt && a.depth != b.depth) return a.depth > b.depth;
+    return a.order < b.order;
+  });
+}
+
+void Renderer::Impl::DrawCamera(const Camera& cam, const FrameScene& scene) {
+  ++stats.cameras;
+  const std::shared_ptr<RenderTexture>& finalShared = cam.targetTexture ? cam.targetTexture : frame;
+  RenderTexture* finalTarget = finalShared.get();
+  std::vector<PostEffect*> effects;
+  for (const auto& e : cam.postEffects)
+    if (e && e->Enabled()) effects.push_back(e.get());
+  RenderTexture* target = finalTarget;
+  if (!effects.empty()) {
+    cameraColor->Resize(finalTarget->Width(), finalTarget->Height());
+    target = cameraColor.get();
+    if (cam.clear != CameraClear::Color) {
+      // What earlier cameras drew stays underneath.
+      device.BeginPass(target, target->Width(), target->Height(), PassParams{});
+      device.Clear(false, {}, true);
+      blit->SetTexture("_MainTex", finalShared);
+      Draw({&quad.Get(), 0, Mat4::Identity(), blit.get(), 0});
+    }
+  }
+  PassParams pass = scene.base;
+  pass.view = cam.WorldToCameraMatrix();
+  pass.projection = cam.ProjectionMatrix();
+  pass.cameraPosition = cam.GetTransform().Position();
+  device.BeginPass(target, target->Width(), target->Height(), pass);
+  if (cam.clear == CameraClear::Color) device.Clear(true, cam.backgroundColor, true);
+  else if (cam.clear == CameraClear::Depth) device.Clear(false, {}, true);
+
+  std::vector<DrawItem> items = CameraItems(cam, pass, scene);
+  Sort(items);
+  for (const DrawItem& it : items) Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
+
+  if (!effects.empty()) ApplyPostEffects(effects, *finalTarget);
+}
+
+// Each effect reads the image so far and writes the next: cameraColor and effectColor in turn,
+// the last effect into the camera's target.
+void Renderer::Impl::ApplyPostEffects(const std::vector<PostEffect*>& effects, RenderTexture& finalTarget) {
+  PostEffectPass pass(device, quad.Get());
+  std::shared_ptr<RenderTexture> source = cameraColor;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    const bool last = i + 1 == effects.size();
+    std::shared_ptr<RenderTexture> next = source == cameraColor ? effectColor : cameraColor;
+    if (!last) next->Resize(finalTarget.Width(), finalTarget.Height());
+    effects[i]->Apply(pass, source, last ? finalTarget : *next);
+    source = next;
+  }
+  stats.draws += pass.Draws();
+}
+
+// A painter's batches in screen pixels over the frame.
+void Renderer::Impl::Paint(const Painter2D& p, const PassParams& base, int w, int h) {
+  if (p.Empty()) return;
+  std::vector<Vec3> pos;
+  std::vector<Vec2> uv;
+  std::vector<Color4> col;
+  pos.reserve(p.Vertices().size());
+  uv.reserve(p.Vertices().size());
+  col.reserve(p.Vertices().size());
+  for (const PainterVertex& v : p.Vertices()) {
+    pos.push_back({v.position.x, v.position.y, 0});
+    uv.push_back({v.uv.x, 1.0f - v.uv.y});
+    col.push_back(v.color);
+  }
+  Mesh& mesh = painterMesh;
+  mesh.SetSubMeshCount(1);
+  mesh.SetTriangles({}, 0);
+  mesh.SetVertices(std::move(pos));
+  mesh.SetUvs(std::move(uv));
+  mesh.SetColors(std::move(col));
+  mesh.SetSubMeshCount(static_cast<int>(p.Batches().size()));
+  for (std::size_t b = 0; b < p.Batches().size(); ++b) {
+    const PainterBatch& batch = p.Batches()[b];
+    mesh.SetTriangles({p.Indices().begin() + batch.firstIndex, p.Indices().begin() + batch.firstIndex + batch.indexCount},
+                      static_cast<int>(b));
+  }
+  PassParams ui = base;
+  ui.view = Mat4::Identity();
+  ui.projection = Mat4::FromRows({2.0f / static_cast<float>(w), 0, 0, -1}, {0, -2.0f / static_cast<float>(h), 0, 1},
+                                 {0, 0, 1, 0}, {0, 0, 0, 1});
+  device.BeginPass(frame.get(), w, h, ui);
+  for (std::size_t b = 0; b < p.Batches().size(); ++b) {
+    const PainterBatch& batch = p.Batches()[b];
+    Draw({&mesh, static_cast<int>(b), Mat4::Identity(), &SpriteMaterial(batch.material, batch.texture), 0});
+  }
+}
+
 Renderer::Renderer(World& world, RenderDevice& device, Window* window)
-    : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>()) {
-  (void)detail::RenderAssetTypesRegistered();
+    : world_(world), device_(device), window_(window), impl_(std::make_unique<Impl>(device)) {
   world_.SetService<Renderer>(this);
   renderHook_ = world_.AddFrameHook(FramePhase::Render, [this] { RenderFrame(); });
   presentHook_ = world_.AddFrameHook(FramePhase::Present, [this] { PresentFrame(); });
@@ -118,175 +307,36 @@ void Renderer::RemoveUiPass(std::uint64_t id) {
 
 void Renderer::RenderFrame() {
   Impl& im = *impl_;
-  stats_ = {};
+  im.stats = {};
   const int w = std::max(1, ScreenWidth());
   const int h = std::max(1, ScreenHeight());
   im.frame->Resize(w, h);
   im.spriteUsed = 0;
   Scene& scene = world_.CurrentScene();
-  std::vector<ImmediateDraw> immediate = Graphics::TakeQueue();
 
   PassParams base;
   base.ambient = ambientColor;
   base.time = static_cast<float>(world_.Time().Time());
-  if (const Light* light = Light::First(scene)) {
-    base.lightDirection = light->Direction().Normalized();
-    base.lightColor = light->color * light->intensity;
-    base.lightColor.a = 1;
-  }
+  FrameScene frame;
+  im.Gather(scene, base, frame);
 
-  std::vector<Camera*> cameras;
-  for (Camera* c : scene.FindComponents<Camera>())
-    if (c->Enabled()) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-
-  std::vector<MeshRenderer*> renderers;
-  for (MeshRenderer* r : scene.FindComponents<MeshRenderer>())
-    if (r->Enabled()) renderers.push_back(r);
-  std::vector<LineRenderer*> lineRenderers;
-  for (LineRenderer* l : scene.FindComponents<LineRenderer>())
-    if (l->Enabled()) lineRenderers.push_back(l);
-  std::erase_if(im.lines, [](const auto& kv) { return kv.second.life.expired(); });
-
-  if (cameras.empty()) {
-    device_.BeginPass(im.frame.get(), w, h, base);
+  if (frame.cameras.empty()) {
+    device_.BeginPass(im.frame.get(), w, h, frame.base);
     device_.Clear(true, Color4::Black(), true);
   }
+  for (const Camera* cam : frame.cameras) im.DrawCamera(*cam, frame);
 
-  for (Camera* cam : cameras) {
-    ++stats_.cameras;
-    RenderTexture* finalTarget = cam->targetTexture ? cam->targetTexture.get() : im.frame.get();
-    const Bloom* bloom = cam->GetComponent<Bloom>();
-    const bool useBloom = bloom && bloom->Enabled();
-    RenderTexture* target = finalTarget;
-    if (useBloom) {
-      im.cameraColor->Resize(finalTarget->Width(), finalTarget->Height());
-      target = im.cameraColor.get();
-    }
-    const int tw = target->Width(), th = target->Height();
-    PassParams pass = base;
-    pass.view = cam->WorldToCameraMatrix();
-    pass.projection = cam->ProjectionMatrix();
-    pass.cameraPosition = cam->GetTransform().Position();
-
-    if (useBloom && cam->clear != CameraClear::Color) {
-      // What earlier cameras drew stays underneath.
-      PassParams flat;
-      device_.BeginPass(target, tw, th, flat);
-      device_.Clear(false, {}, true);
-      im.blit->SetTexture("_MainTex", im.frame);
-      device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
-      ++stats_.draws;
-    }
-    device_.BeginPass(target, tw, th, pass);
-    if (cam->clear == CameraClear::Color) device_.Clear(true, cam->backgroundColor, true);
-    else if (cam->clear == CameraClear::Depth) device_.Clear(false, {}, true);
-
-    std::vector<DrawItem> items;
-    auto inMask = [cam](int layer) {
-      return layer >= 0 && layer < 32 && (cam->cullingMask & (1u << static_cast<unsigned>(layer))) != 0;
-    };
-    auto depthOf = [&](const Mat4& model, const Mesh& mesh) {
-      return pass.view.MultiplyPoint(model.MultiplyPoint(mesh.GetBounds().center)).z;
-    };
-    for (MeshRenderer* r : renderers) {
-      const int layer = r->Object().Layer();
-      if (!inMask(layer)) continue;
-      const MeshFilter* filter = r->GetComponent<MeshFilter>();
-      if (!filter || !filter->DrawnMesh()) continue;
-      const Mesh& mesh = *filter->DrawnMesh();
-      const Mat4 model = r->GetTransform().LocalToWorldMatrix();
-      const auto& mats = r->SharedMaterials();
-      if (mats.empty()) continue;
-      for (int s = 0; s < mesh.SubMeshCount(); ++s) {
-        const Material* m = mats[std::min<std::size_t>(static_cast<std::size_t>(s), mats.size() - 1)].get();
-        if (!im.Drawable(m)) continue;
-        items.push_back({&mesh, s, model, m, layer, m->RenderQueue(), depthOf(model, mesh), items.size()});
-      }
-    }
-    for (const ImmediateDraw& d : immediate) {
-      if (!inMask(d.layer) || (d.camera && d.camera != cam)) continue;
-      if (!im.Drawable(d.material.get())) continue;
-      items.push_back({d.mesh.get(), d.submesh, d.matrix, d.material.get(), d.layer,
-                       d.material->RenderQueue(), depthOf(d.matrix, *d.mesh), items.size()});
-    }
-    for (LineRenderer* l : lineRenderers) {
-      const int layer = l->Object().Layer();
-      if (!inMask(layer) || !im.Drawable(l->material.get())) continue;
-      auto& cache = im.lines[l];
-      if (!cache.mesh || cache.life.expired()) {
-        cache.life = l->Life();
-        cache.mesh = std::make_shared<Mesh>("Line");
-      }
-      if (!l->BuildMesh(pass.cameraPosition, *cache.mesh)) continue;
-      items.push_back({cache.mesh.get(), 0, Mat4::Identity(), l->material.get(), layer,
-                       l->material->RenderQueue(), depthOf(Mat4::Identity(), *cache.mesh), items.size()});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-      const bool at = a.queue >= kTransparentQueue, bt = b.queue >= kTransparentQueue;
-      if (a.queue != b.queue) return a.queue < b.queue;
-      if (at && bt && a.depth != b.depth) return a.depth > b.depth;
-      return a.order < b.order;
-    });
-    for (const DrawItem& it : items) {
-      device_.Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
-      ++stats_.draws;
-    }
-
-    if (useBloom) stats_.draws += im.bloom.Apply(device_, im.cameraColor, *finalTarget, *bloom, im.quad);
-  }
-
-  // UI passes, then the overlay, in screen pixels over the frame.
-  auto paint = [&](const Painter2D& p) {
-    if (p.Empty()) return;
-    std::vector<Vec3> pos;
-    std::vector<Vec2> uv;
-    std::vector<Color4> col;
-    pos.reserve(p.Vertices().size());
-    uv.reserve(p.Vertices().size());
-    col.reserve(p.Vertices().size());
-    for (const PainterVertex& v : p.Vertices()) {
-      pos.push_back({v.position.x, v.position.y, 0});
-      uv.push_back({v.uv.x, 1.0f - v.uv.y});
-      col.push_back(v.color);
-    }
-    Mesh& mesh = im.painterMesh;
-    mesh.SetSubMeshCount(1);
-    mesh.SetTriangles({}, 0);
-    mesh.SetVertices(std::move(pos));
-    mesh.SetUvs(std::move(uv));
-    mesh.SetColors(std::move(col));
-    mesh.SetSubMeshCount(static_cast<int>(p.Batches().size()));
-    for (std::size_t b = 0; b < p.Batches().size(); ++b) {
-      const PainterBatch& batch = p.Batches()[b];
-      mesh.SetTriangles({p.Indices().begin() + batch.firstIndex,
-                         p.Indices().begin() + batch.firstIndex + batch.indexCount},
-                        static_cast<int>(b));
-    }
-    PassParams ui = base;
-    ui.view = Mat4::Identity();
-    ui.projection = Mat4::FromRows({2.0f / static_cast<float>(w), 0, 0, -1},
-                                   {0, -2.0f / static_cast<float>(h), 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1});
-    device_.BeginPass(im.frame.get(), w, h, ui);
-    for (std::size_t b = 0; b < p.Batches().size(); ++b) {
-      const PainterBatch& batch = p.Batches()[b];
-      Material& m = im.SpriteMaterial(batch.material, batch.texture);
-      device_.Draw({&mesh, static_cast<int>(b), Mat4::Identity(), &m, 0});
-      ++stats_.draws;
-    }
-  };
   Painter2D painter(w, h);
   for (auto& [id, pass] : im.uiPasses) {
     painter.Reset(w, h);
     pass(painter);
-    paint(painter);
+    im.Paint(painter, frame.base, w, h);
   }
   Overlay overlay(w, h, Font::Default());
   scene.ForEachActiveComponent([&](Component& c) { c.OnOverlay(overlay); });
-  paint(overlay);
+  im.Paint(overlay, frame.base, w, h);
 
-  immediate.clear();  // the frame's hold on immediate meshes and materials ends here
+  frame.immediate.clear();  // the frame's hold on immediate meshes and materials ends here
   device_.EndFrame();
 }
 
@@ -300,6 +350,8 @@ void Renderer::PresentFrame() {
   device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
   device_.Present();
 }
+
+const RenderStats& Renderer::Stats() const { return impl_->stats; }
 
 Image Renderer::ReadFrame() {
   Image img;

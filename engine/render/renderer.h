@@ -3,11 +3,12 @@
 //
 // Constructed with a World and a device, it registers itself as the World's Renderer service
 // and adds two frame hooks:
-// - Render: for every active and enabled camera in ascending depth: clear, the scene's mesh
-//   renderers and this frame's immediate draws (opaque queue first, then transparent ones back to
-//   front), line renderers, then the camera's post effects (Bloom) when it renders to the
-//   screen; then the UI passes in registration order; then the overlay (OnOverlay of every active
-//   and enabled component). The immediate-draw queue is emptied at the end.
+// - Render, in steps: gather (lights, cameras in ascending depth, what they may draw), then for
+//   every active and enabled camera: clear, sort its mesh renderers, this frame's immediate draws
+//   and line renderers (opaque queues first, then transparent ones back to front) and draw them,
+//   then run the camera's post effects that are switched on (Camera::postEffects); then the UI
+//   passes in registration order; then the overlay (OnOverlay of every active and enabled
+//   component). The immediate-draw queue is emptied at the end.
 // - Present: the frame is shown.
 // The frame is rendered into an offscreen colour target of the screen's size and copied to the
 // window, so it can be read back at any time (screenshots work headless).
@@ -52,7 +53,7 @@ class Renderer {
   int ScreenHeight() const;
   void SetScreenSize(int width, int height);
 
-  // Scene lighting applied by the lit shader along with the first Light.
+  // Scene lighting the lit and toy shaders add to the Lights.
   Color4 ambientColor{0.25f, 0.25f, 0.28f, 1.0f};
 
   // A UI pass paints in screen pixels after the post effects and before the overlay.
@@ -69,7 +70,7 @@ class Renderer {
   // Writes the last rendered frame as PNG; false with a logged error when it cannot.
   bool SaveScreenshot(const std::filesystem::path& path);
 
-  const RenderStats& Stats() const { return stats_; }
+  const RenderStats& Stats() const;
 
  private:
   struct Impl;
@@ -79,7 +80,6 @@ class Renderer {
   std::unique_ptr<Impl> impl_;
   std::uint64_t renderHook_ = 0;
   std::uint64_t presentHook_ = 0;
-  RenderStats stats_;
 };
 
 }  // namespace sq

@@ -80,6 +80,42 @@ const char* BindableText(std::string_view text) {
   return text.data() != nullptr ? text.data() : "";
 }
 
+// Failures that come from where the file lives (permissions, a read-only mount), not from what
+// it holds.
+bool IsWriteFailure(int extendedCode) {
+  const int primary = extendedCode & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+         primary == SQLITE_IOERR;
+}
+
+bool HasSettingsTable(sqlite3* db) {
+  sqlite3_stmt* find = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = 'settings'", -1, &find,
+                         nullptr) != SQLITE_OK) {
+    return false;
+  }
+  const bool found = sqlite3_step(find) == SQLITE_ROW;
+  sqlite3_finalize(find);
+  return found;
+}
+
+// Writes a row inside a transaction that is rolled back, which needs everything a real write
+// needs (the journal beside the file included). Returns why it failed, or "" when writing works.
+std::string ProbeWrite(sqlite3* db) {
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return sqlite3_errmsg(db);
+  }
+  std::string reason;
+  if (sqlite3_exec(db,
+                   "INSERT INTO settings (key, value) VALUES (x'00', 0) "
+                   "ON CONFLICT (key) DO UPDATE SET value = value",
+                   nullptr, nullptr, nullptr) != SQLITE_OK) {
+    reason = sqlite3_errmsg(db);
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  return reason;
+}
+
 }  // namespace
 
 fs::path DefaultDataDir() {
@@ -113,7 +149,20 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
   }
 
   std::string error;
-  if (s->TryOpen(error)) return s;
+  switch (s->TryOpen(error)) {
+    case OpenResult::Writable:
+      return s;
+    case OpenResult::ReadOnly:
+      // The values were read; only changes are lost, so the file stays where it is.
+      s->CloseDb();
+      Log::Warning(
+          "Stored settings {0} can be read but not written ({1}); changes are not kept after "
+          "this run",
+          file.string(), error);
+      return s;
+    case OpenResult::Unusable:
+      break;
+  }
   s->CloseDb();
   s->values_ = {};
   if (!Exists(file)) {
@@ -134,7 +183,7 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
   }
   Log::Error("Stored settings {0} were unreadable ({1}); moved them to {2} and started afresh",
              file.string(), error, s->movedAsideTo_->string());
-  if (!s->TryOpen(error)) {
+  if (s->TryOpen(error) != OpenResult::Writable) {
     s->CloseDb();
     s->values_ = {};
     Log::Error(
@@ -144,22 +193,23 @@ std::unique_ptr<SqliteStoredSettings> SqliteStoredSettings::Open(const fs::path&
   return s;
 }
 
-bool SqliteStoredSettings::TryOpen(std::string& error) {
+SqliteStoredSettings::OpenResult SqliteStoredSettings::TryOpen(std::string& error) {
   const int rc =
       sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     error = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return false;
+    return OpenResult::Unusable;
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 2000);
 
   auto fail = [&](const char* what) {
     error = std::string(what) + ": " + sqlite3_errmsg(db_);
-    return false;
+    return OpenResult::Unusable;
   };
 
-  // Reading the header is what detects a file that is no database at all.
+  // Reading the header is what detects a file that is no database at all; the check walks every
+  // page, so damage inside the table is found here rather than read back as a wrong value.
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
     return fail("checking the file");
@@ -171,18 +221,18 @@ bool SqliteStoredSettings::TryOpen(std::string& error) {
   if (step != SQLITE_ROW) return fail("checking the file");
   if (result != "ok") {
     error = "integrity check: " + result;
-    return false;
-  }
-  if (sqlite3_db_readonly(db_, "main") == 1) {
-    error = "the file is read-only";
-    return false;
+    return OpenResult::Unusable;
   }
 
-  if (sqlite3_exec(db_,
-                   "CREATE TABLE IF NOT EXISTS settings ("
-                   "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
-                   nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail("creating the table");
+  std::string readOnlyReason;
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    readOnlyReason = "the file is read-only";
+  } else if (sqlite3_exec(db_,
+                          "CREATE TABLE IF NOT EXISTS settings ("
+                          "key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID",
+                          nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!IsWriteFailure(sqlite3_extended_errcode(db_))) return fail("creating the table");
+    readOnlyReason = sqlite3_errmsg(db_);
   }
   // Preparing these also checks that an existing table has the shape we need.
   if (sqlite3_prepare_v3(db_,
@@ -191,6 +241,12 @@ bool SqliteStoredSettings::TryOpen(std::string& error) {
                          -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                          &remove_, nullptr) != SQLITE_OK) {
+    // A read-only file without the table holds nothing to read.
+    const bool missingTable = !readOnlyReason.empty() && !HasSettingsTable(db_);
+    if (missingTable) {
+      error = readOnlyReason;
+      return OpenResult::ReadOnly;
+    }
     return fail("preparing the statements");
   }
 
@@ -215,7 +271,13 @@ bool SqliteStoredSettings::TryOpen(std::string& error) {
   }
   sqlite3_finalize(all);
   if (r != SQLITE_DONE) return fail("reading the table");
-  return true;
+
+  if (readOnlyReason.empty()) readOnlyReason = ProbeWrite(db_);
+  if (!readOnlyReason.empty()) {
+    error = readOnlyReason;
+    return OpenResult::ReadOnly;
+  }
+  return OpenResult::Writable;
 }
 
 void SqliteStoredSettings::CloseDb() {

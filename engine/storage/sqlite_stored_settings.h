@@ -6,8 +6,10 @@
 // Every write is its own committed transaction, so a value survives a crash right after
 // SetInt returns. Keys only ever reach SQL as bound parameters.
 //
-// Opening never fails. A file that cannot be opened, is not a database, fails its integrity
-// check or holds a table of another shape is renamed to "<file>.unreadable-<UTC time>" (kept,
+// Opening never fails. A file that can be read but not written (a read-only file or folder) is
+// read and left in place: one warning says that changes are not kept, and they live in memory for
+// this run. A file that cannot be opened, is not a database, fails its integrity check
+// (PRAGMA quick_check) or holds a table of another shape is renamed to "<file>.unreadable-<UTC time>" (kept,
 // never deleted), an error is logged and a fresh file is started. If no file can be used at
 // all (the folder cannot be created, the rename fails), an error is logged and the values live
 // in memory for this run.
@@ -47,14 +49,16 @@ class SqliteStoredSettings final : public StoredSettings {
   void DeleteKey(std::string_view key) override;
 
   const std::filesystem::path& File() const { return file_; }
-  // False when no file could be used and the values only live in memory.
+  // False when changes only live in memory: no file could be used, or it can only be read.
   bool IsPersistent() const { return db_ != nullptr; }
   // Where an unusable file found at open was moved, if one was.
   const std::optional<std::filesystem::path>& MovedAsideTo() const { return movedAsideTo_; }
 
  private:
   explicit SqliteStoredSettings(std::filesystem::path file);
-  bool TryOpen(std::string& error);
+  enum class OpenResult { Writable, ReadOnly, Unusable };
+  // Opens the file and reads the table. ReadOnly: the values were read but cannot be changed.
+  OpenResult TryOpen(std::string& error);
   void CloseDb();
 
   std::filesystem::path file_;

@@ -115,20 +115,47 @@ void InputField::OnUpdate() {
   }
   const Input* input = GetWorld().Service<Input>();
   if (!input) return;
-  if (!input->TextTyped().empty()) Insert(input->TextTyped());
-  if (input->GetKeyDown(Key::Backspace)) Backspace();
-  if (input->GetKeyDown(Key::Delete)) DeleteForward();
-  if (input->GetKeyDown(Key::Left) && caret_ > 0) {
-    do --caret_;
-    while (caret_ > 0 && IsContinuation(static_cast<unsigned char>(text_[caret_])));
+  // In the order typed: "End, Backspace, 7" is not "7, Backspace, End".
+  for (const Input::Keystroke& k : input->Keystrokes()) {
+    if (!IsFocused()) break;
+    if (!k.text.empty()) {
+      Insert(k.text);
+      continue;
+    }
+    switch (k.key) {
+      case Key::Backspace:
+        Backspace();
+        break;
+      case Key::Delete:
+        DeleteForward();
+        break;
+      case Key::Left:
+        if (caret_ > 0) {
+          do --caret_;
+          while (caret_ > 0 && IsContinuation(static_cast<unsigned char>(text_[caret_])));
+        }
+        break;
+      case Key::Right:
+        if (caret_ < text_.size()) {
+          do ++caret_;
+          while (caret_ < text_.size() &&
+                 IsContinuation(static_cast<unsigned char>(text_[caret_])));
+        }
+        break;
+      case Key::Home:
+        caret_ = 0;
+        break;
+      case Key::End:
+        caret_ = text_.size();
+        break;
+      case Key::Return:
+      case Key::Escape:
+        Unfocus();
+        break;
+      default:
+        break;
+    }
   }
-  if (input->GetKeyDown(Key::Right) && caret_ < text_.size()) {
-    do ++caret_;
-    while (caret_ < text_.size() && IsContinuation(static_cast<unsigned char>(text_[caret_])));
-  }
-  if (input->GetKeyDown(Key::Home)) caret_ = 0;
-  if (input->GetKeyDown(Key::End)) caret_ = text_.size();
-  if (input->GetKeyDown(Key::Return) || input->GetKeyDown(Key::Escape)) Unfocus();
 }
 
 bool InputField::Accepts(char32_t c) const {
@@ -139,9 +166,16 @@ bool InputField::Accepts(char32_t c) const {
     case InputContentType::IntegerNumber:
     case InputContentType::DecimalNumber:
       if (c >= U'0' && c <= U'9') return true;
-      if (c == U'-') return caret_ == 0 && (text_.empty() || text_[0] != '-');
-      if (c == U'.' && contentType == InputContentType::DecimalNumber)
-        return text_.find('.') == std::string::npos;
+      if (c == U'-' && caret_ == 0) return text_.empty() || text_[0] != '-';
+      if (contentType == InputContentType::DecimalNumber) {
+        // An exponent: one 'e' after the mantissa's digits, then an optional sign.
+        const bool hasExponent = text_.find_first_of("eE") != std::string::npos;
+        const char before = caret_ > 0 ? text_[caret_ - 1] : '\0';
+        if (c == U'.') return text_.find('.') == std::string::npos && !hasExponent;
+        if (c == U'e' || c == U'E')
+          return !hasExponent && ((before >= '0' && before <= '9') || before == '.');
+        if (c == U'-' || c == U'+') return before == 'e' || before == 'E';
+      }
       return false;
   }
   return false;

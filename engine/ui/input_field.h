@@ -3,7 +3,8 @@
 //
 // A press on the field gives it the keyboard focus (one field at a time has it; a press anywhere
 // else, on UI or not, takes it away). While focused, in its OnUpdate, the field takes the text
-// typed since the previous frame (Input::TextTyped) and the keys that went down: Backspace
+// typed and the keys that went down since the previous frame, one by one in the order they came
+// (Input::Keystrokes): Backspace
 // deletes the character before the caret, Delete the one after it, Left / Right / Home / End
 // move the caret, Return (Enter) ends the edit and drops the focus, Escape drops the focus too.
 // The caret is drawn as a blinking bar (real time, 0.5 s on, 0.5 s off) at the caret position,
@@ -15,7 +16,8 @@
 // or the field deactivated while focused).
 //
 // Content types filter typed characters (SetText is not filtered): IntegerNumber takes digits
-// and a leading '-', DecimalNumber adds one '.' (a ',' typed is taken as '.'). characterLimit
+// and a leading '-', DecimalNumber adds one '.' (a ',' typed is taken as '.') and an exponent
+// ("1e-3": one 'e' or 'E' after the digits, then an optional sign). characterLimit
 // (0 = none) caps the number of characters typed.
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The UI components, records and enums as templates name them.
+#include "engine/ui/ui_assets.h"
 #include "engine/assets/registry.h"
 #include "engine/render/camera.h"
-#include "engine/render/detail/render_assets.h"
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -21,44 +21,45 @@ struct UiAssetTypes {
     if (out) *out = ref.Shared();
   }
 
-  static void Register() {
-    EnumType<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
-                                        {"UpperCenter", TextAnchor::UpperCenter},
-                                        {"UpperRight", TextAnchor::UpperRight},
-                                        {"MiddleLeft", TextAnchor::MiddleLeft},
-                                        {"MiddleCenter", TextAnchor::MiddleCenter},
-                                        {"MiddleRight", TextAnchor::MiddleRight},
-                                        {"LowerLeft", TextAnchor::LowerLeft},
-                                        {"LowerCenter", TextAnchor::LowerCenter},
-                                        {"LowerRight", TextAnchor::LowerRight}});
-    EnumType<CanvasRenderMode>("CanvasRenderMode",
+  static void Register(TypeRegistry& registry) {
+    EnumType<TextAnchor>(registry, "TextAnchor",
+                         {{"UpperLeft", TextAnchor::UpperLeft},
+                          {"UpperCenter", TextAnchor::UpperCenter},
+                          {"UpperRight", TextAnchor::UpperRight},
+                          {"MiddleLeft", TextAnchor::MiddleLeft},
+                          {"MiddleCenter", TextAnchor::MiddleCenter},
+                          {"MiddleRight", TextAnchor::MiddleRight},
+                          {"LowerLeft", TextAnchor::LowerLeft},
+                          {"LowerCenter", TextAnchor::LowerCenter},
+                          {"LowerRight", TextAnchor::LowerRight}});
+    EnumType<CanvasRenderMode>(registry, "CanvasRenderMode",
                                {{"ScreenOverlay", CanvasRenderMode::ScreenOverlay},
                                 {"ScreenCamera", CanvasRenderMode::ScreenCamera}});
-    EnumType<CanvasScaleMode>("CanvasScaleMode",
+    EnumType<CanvasScaleMode>(registry, "CanvasScaleMode",
                               {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
-    EnumType<InputContentType>("InputContentType",
+    EnumType<InputContentType>(registry, "InputContentType",
                                {{"Standard", InputContentType::Standard},
                                 {"IntegerNumber", InputContentType::IntegerNumber},
                                 {"DecimalNumber", InputContentType::DecimalNumber}});
-    RecordType<ColorBlock>("ColorBlock")
+    RecordType<ColorBlock>(registry, "ColorBlock")
         .Field("normalColor", &ColorBlock::normalColor)
         .Field("pressedColor", &ColorBlock::pressedColor)
         .Field("selectedColor", &ColorBlock::selectedColor)
         .Field("disabledColor", &ColorBlock::disabledColor);
-    RecordType<Padding>("Padding")
+    RecordType<Padding>(registry, "Padding")
         .Field("left", &Padding::left)
         .Field("right", &Padding::right)
         .Field("top", &Padding::top)
         .Field("bottom", &Padding::bottom);
 
-    ComponentType<RectTransform>("RectTransform")
+    ComponentType<RectTransform>(registry, "RectTransform")
         .Field("anchorMin", &RectTransform::anchorMin)
         .Field("anchorMax", &RectTransform::anchorMax)
         .Field("pivot", &RectTransform::pivot)
         .Field("sizeDelta", &RectTransform::sizeDelta)
         .Field("anchoredPosition", &RectTransform::anchoredPosition);
-    ComponentType<Canvas>("Canvas")
+    ComponentType<Canvas>(registry, "Canvas")
         .Field("renderMode", &Canvas::renderMode)
         .Field("worldCamera", &Canvas::worldCamera)
         .Field("planeDistance", &Canvas::planeDistance)
@@ -67,23 +68,23 @@ struct UiAssetTypes {
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("referenceResolution", &Canvas::referenceResolution)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
-    ComponentType<CanvasGroup>("CanvasGroup")
+    ComponentType<CanvasGroup>(registry, "CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)
         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
         .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups)
         .Method("SetAlpha", &CanvasGroup::SetAlpha);
 
-    ComponentType<Graphic>("Graphic")
+    ComponentType<Graphic>(registry, "Graphic")
         .Field("color", &Graphic::color)
         .Field("raycastTarget", &Graphic::raycastTarget)
         .Method("SetAlpha", &Graphic::SetAlpha);
-    ComponentType<UiImage>("Image")
+    ComponentType<UiImage>(registry, "Image")
         .Base<Graphic>()
         .Field<std::shared_ptr<const Texture>>("sprite", "an asset path of a PNG picture",
                                                &UiAssetTypes::ReadSprite, &UiImage::sprite)
         .Field("preserveAspect", &UiImage::preserveAspect);
-    ComponentType<Text>("Text")
+    ComponentType<Text>(registry, "Text")
         .Base<Graphic>()
         .Field("text", &Text::text)
         .Field("fontSize", &Text::fontSize)
@@ -91,22 +92,22 @@ struct UiAssetTypes {
         .Field("wrap", &Text::wrap)
         .Method("SetText", &Text::SetText);
 
-    ComponentType<Selectable>("Selectable")
+    ComponentType<Selectable>(registry, "Selectable")
         .Field("interactable", &Selectable::interactable_)
         .Field("targetGraphic", &Selectable::targetGraphic)
         .Field("colors", &Selectable::colors)
         .Method("SetInteractable", &Selectable::SetInteractable);
-    ComponentType<Button>("Button")
+    ComponentType<Button>(registry, "Button")
         .Base<Selectable>()
         .Field("onClick", &Button::onClick)
         .Method("Press", &Button::Press);
-    ComponentType<Toggle>("Toggle")
+    ComponentType<Toggle>(registry, "Toggle")
         .Base<Selectable>()
         .Field("isOn", &Toggle::isOn_)
         .Field("graphic", &Toggle::graphic)
         .Field("onValueChanged", &Toggle::onValueChanged)
         .Method("SetIsOn", &Toggle::SetIsOn);
-    ComponentType<InputField>("InputField")
+    ComponentType<InputField>(registry, "InputField")
         .Base<Selectable>()
         .Field("text", &InputField::text_)
         .Field("textComponent", &InputField::textComponent)
@@ -118,7 +119,7 @@ struct UiAssetTypes {
         .Field("onValueChanged", &InputField::onValueChanged)
         .Field("onEndEdit", &InputField::onEndEdit)
         .Method("SetText", &InputField::SetText);
-    ComponentType<GridLayoutGroup>("GridLayoutGroup")
+    ComponentType<GridLayoutGroup>(registry, "GridLayoutGroup")
         .Field("cellSize", &GridLayoutGroup::cellSize)
         .Field("spacing", &GridLayoutGroup::spacing)
         .Field("padding", &GridLayoutGroup::padding)
@@ -127,21 +128,8 @@ struct UiAssetTypes {
   }
 };
 
-namespace {
-
-const bool kRegistered = [] {
-  // Sprites load through the render module's picture loader: keep its registration linked.
-  (void)detail::RenderAssetTypesRegistered();
-  UiAssetTypes::Register();
-  return true;
-}();
-
-}  // namespace
-
-namespace detail {
-bool UiAssetTypesRegistered() {
-  return kRegistered;
+void RegisterUiTypes(TypeRegistry& registry) {
+  UiAssetTypes::Register(registry);
 }
-}  // namespace detail
 
 }  // namespace sq

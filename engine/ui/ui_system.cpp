@@ -168,7 +168,6 @@ struct UiSystem::CameraCanvasDraw {
 };
 
 UiSystem::UiSystem(World& world) : world_(world) {
-  (void)detail::UiAssetTypesRegistered();
   world_.SetService<UiSystem>(this);
   pointerHook_ = world_.AddFrameHook(FramePhase::Pointer, [this] { OnPointerPoint(); });
   lateHook_ = world_.AddFrameHook(FramePhase::LateUpdate, [this] { SubmitCameraCanvases(); });

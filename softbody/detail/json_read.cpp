@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/fileio/json_text.h"
+
 namespace Squeezer::detail {
 
 using nlohmann::json;
@@ -41,7 +43,14 @@ float ToFloat(const json& v, const std::string& where) {
 
 sq::Vec3 ToVec3(const json& v, const std::string& where) {
   if (!v.is_array() || v.size() != 3) throw JsonError{where + ": expected an array of 3 numbers"};
-  return {ToFloat(v[0], where + "[0]"), ToFloat(v[1], where + "[1]"), ToFloat(v[2], where + "[2]")};
+  sq::Vec3 out;
+  for (int a = 0; a < 3; ++a) {
+    const std::string at = fmt::format("{0}[{1}]", where, a);
+    out[a] = ToFloat(v[static_cast<std::size_t>(a)], at);
+    if (!(std::fabs(out[a]) <= kMaxCoordinate))
+      throw JsonError{fmt::format("{0}: {1:g} is beyond ±{2:.0f}", at, out[a], kMaxCoordinate)};
+  }
+  return out;
 }
 
 std::int32_t ToInt32(const json& v, const std::string& where) {
@@ -91,12 +100,10 @@ std::string RequireString(const json& obj, const std::string& key, const std::st
   return v.get<std::string>();
 }
 
-std::string ParseErrorText(const json::parse_error& e) {
-  std::string what = e.what();
-  const std::string marker = "parse error ";
-  const auto at = what.find(marker);
-  if (at != std::string::npos) what = what.substr(at + marker.size());
-  return "malformed JSON " + what;
+json ParseJson(const std::string& text) {
+  sq::JsonParse p = sq::ParseJsonText(text);
+  if (!p.Ok()) throw JsonError{p.error};
+  return std::move(p.value);
 }
 
 double FloatToJson(float f) {

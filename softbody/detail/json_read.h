@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "math/vec.h"
+#include "softbody/vertex_cache.h"
 
 namespace Squeezer::detail {
 
@@ -26,6 +27,7 @@ const nlohmann::json& Require(const nlohmann::json& obj, const std::string& key,
 
 // A number that is finite as a 32-bit float.
 float ToFloat(const nlohmann::json& v, const std::string& where);
+// Three such numbers, each within ±kMaxCoordinate.
 sq::Vec3 ToVec3(const nlohmann::json& v, const std::string& where);
 std::int32_t ToInt32(const nlohmann::json& v, const std::string& where);
 
@@ -36,8 +38,9 @@ std::vector<std::int32_t> RequireInt32Array(const nlohmann::json& obj, const std
                                             const std::string& at);
 std::string RequireString(const nlohmann::json& obj, const std::string& key, const std::string& at);
 
-// "malformed JSON at line 3, column 7: ..." from a parser error.
-std::string ParseErrorText(const nlohmann::json::parse_error& e);
+// The document in `text`; throws JsonError ("malformed JSON at line 3, column 7: ...") when it is
+// not JSON, has a number out of range or is nested too deeply.
+nlohmann::json ParseJson(const std::string& text);
 
 // The double nearest to the shortest decimal that reads back as f (so 0.1f is written "0.1").
 double FloatToJson(float f);

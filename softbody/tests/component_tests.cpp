@@ -27,6 +27,7 @@
 #include "softbody/squeezer_opt.h"
 #include "softbody/tests/test_util.h"
 #include "softbody/touch_controller.h"
+#include "softbody/toy_switcher.h"
 
 namespace Squeezer {
 namespace {
@@ -301,7 +302,6 @@ namespace fs = std::filesystem;
 class ToyAssets : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SoftbodyAssetTypesRegistered());
     root_ = fs::temp_directory_path() / ("softbody_toy_assets_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "toys");
@@ -408,6 +408,54 @@ TEST_F(ToyAssets, ABrokenCacheFileStillLoadsTheToyAndNamesTheEntry) {
                    "the cache"),
       std::string::npos)
       << message;
+}
+
+
+TEST_F(ToyAssets, OneBadToyStaysLocalAndTheOthersStillLoadAndWork) {
+  // A toy whose cache file is damaged, one whose picture is missing, and a sound one.
+  std::ifstream in(root_ / "toys/ball.json");
+  std::string ball((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string damaged = ball;
+  damaged.replace(damaged.find("toys/ball.cache.json"), 20, "toys/damaged.cache.json");
+  Write("toys/damaged.json", damaged);
+  Write("toys/damaged.cache.json", R"({"format": "squish-vertex-cache", "version": 1, "verti)");
+  std::string pictureless = ball;
+  pictureless.replace(pictureless.rfind("]}}"), 3,
+                      R"(, {"type": "DecalDrawer", "fields": {"decalTexture": "no/such.png"}}]}})");
+  Write("toys/pictureless.json", pictureless);
+  Write("toys.json", R"({"object": {"name": "Toys", "components": [{"type": "ToySwitcher",
+      "fields": {"toys": ["toys/damaged.json", "toys/pictureless.json", "toys/ball.json"]}}]}})");
+
+  sq::AssetDatabase db(root_);
+  const auto toys = db.Load<sq::Template>("toys.json");
+  ASSERT_TRUE(toys.Ok()) << toys.error;
+  ASSERT_EQ(log_.Lines().size(), 1u);
+  EXPECT_EQ(log_.Lines()[0].level, sq::LogLevel::Error);
+  EXPECT_NE(log_.Lines()[0].message.find("pictureless.json: /object/components/2/fields/"
+                                         "decalTexture: no asset file 'no/such.png'"),
+            std::string::npos)
+      << log_.Lines()[0].message;
+
+  sq::World world;
+  auto& switcher = *toys->Instantiate(world.CurrentScene()).GetComponent<ToySwitcher>();
+  EXPECT_EQ(switcher.Count(), 2) << "the toy without its picture is left out";
+  world.Step(0.02);
+  world.Step(0.02);
+  ASSERT_NE(switcher.Current(), nullptr);
+  EXPECT_FALSE(switcher.Current()->GetComponent<SqueezerOpt>()->Core().IsLive());
+  ASSERT_EQ(log_.Lines().size(), 2u) << "one line for the damaged cache";
+  EXPECT_NE(log_.Lines()[1].message.find("damaged.cache.json: "), std::string::npos)
+      << log_.Lines()[1].message;
+
+  switcher.Next();
+  world.Step(0.02);
+  world.Step(0.02);
+  SqueezerOpt* good = switcher.Current()->GetComponent<SqueezerOpt>();
+  ASSERT_TRUE(good->Core().IsLive());
+  good->StartTouch(0, switcher.Current()->GetTransform().Position() + Vec3{0, 0, -1}, {0, 0, -1});
+  world.Step(0.02);
+  EXPECT_GT(good->LastPassCount(), 0);
+  EXPECT_EQ(log_.Lines().size(), 2u);
 }
 
 }  // namespace

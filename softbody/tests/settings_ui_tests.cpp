@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/app/app_services.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene.h"
 #include "engine/ui/graphic.h"
@@ -172,8 +174,9 @@ TEST_F(Panel, TypingAValueKeyByKeyAppliesEveryTextThatParses) {
     Frame();
     inForce.push_back(settings_->pressureRadius.Value());
   }
-  EXPECT_EQ(raised, (std::vector<float>{0.0f, 0.2f, 0.25f}));
-  EXPECT_EQ(inForce, (std::vector<float>{0.0f, 0.0f, 0.2f, 0.25f}));
+  // "0" and "0." are below the smallest radius: refused on the way to 0.25.
+  EXPECT_EQ(raised, (std::vector<float>{0.2f, 0.25f}));
+  EXPECT_EQ(inForce, (std::vector<float>{0.15f, 0.15f, 0.2f, 0.25f}));
   EXPECT_TRUE(settings_->pressureRadius.IsChanged());
   EXPECT_EQ(fields_[kRadius]->GetText(), "0.25");
 }
@@ -191,7 +194,70 @@ TEST_F(Panel, TextThatDoesNotParseLeavesTheValueInForce) {
   Type(kRadius, "-");
   EXPECT_EQ(settings_->pressureRadius.Value(), 0.155f);
   Type(kRadius, "1");
-  EXPECT_EQ(settings_->pressureRadius.Value(), -1.0f);
+  EXPECT_EQ(settings_->pressureRadius.Value(), 0.155f) << "no negative radius";
+  Type(kRadius, "e");
+  fields_[kRadius]->SetText("");
+  Type(kRadius, "1e-1");
+  EXPECT_EQ(settings_->pressureRadius.Value(), 0.1f) << "exponent notation";
+}
+
+// Each field takes only values in its range; others are shown as refused and change nothing.
+struct RangeCase {
+  int field;
+  const char* text;
+  bool accepted;
+};
+
+class PanelRanges : public Panel, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(PanelRanges, RefuseValuesOutsideTheRangeAndKeepTheValueInForce) {
+  const RangeCase c = GetParam();
+  SerializableFloat& parameter = *Parameters()[c.field];
+  const float before = parameter.Value();
+  const sq::Color4 normal = fields_[c.field]->textComponent->color;
+  fields_[c.field]->SetText(c.text);
+  EXPECT_EQ(elements_[c.field]->IsRefused(), !c.accepted);
+  EXPECT_EQ(parameter.IsChanged(), c.accepted);
+  if (c.accepted) {
+    EXPECT_EQ(parameter.Value(), ParseDeviceNumber(c.text));
+    EXPECT_EQ(fields_[c.field]->textComponent->color, normal);
+  } else {
+    EXPECT_EQ(parameter.Value(), before);
+    EXPECT_EQ(elements_[c.field]->Value(), before);
+    EXPECT_EQ(fields_[c.field]->textComponent->color, Element::refusedColor);
+  }
+}
+
+constexpr int kWeight = 7, kDeep = 3, kMaxMove = 5, kRadiusField = 2;
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanelRanges,
+    ::testing::Values(RangeCase{kWeight, "-5", false}, RangeCase{kWeight, "-1", false},
+                      RangeCase{kWeight, "1.5", false}, RangeCase{kWeight, "0", true},
+                      RangeCase{kWeight, "1", true}, RangeCase{kDeep, "19", false},
+                      RangeCase{kDeep, "0.3", true}, RangeCase{kMaxMove, "1000000000", false},
+                      RangeCase{kMaxMove, "1e-3", false}, RangeCase{kMaxMove, "2e-1", true},
+                      RangeCase{kRadiusField, "0", false}, RangeCase{kRadiusField, "abc", false},
+                      RangeCase{0, "-3", false}, RangeCase{0, "1e6", false},
+                      RangeCase{0, "12", true}));
+
+TEST_F(Panel, AFieldLeftEmptyOrRefusedShowsTheValueInForceWhenTheEditEnds) {
+  for (const char* left : {"", "19", "-"}) {
+    fields_[kDeep]->Focus();
+    fields_[kDeep]->SetText(left);
+    input_.KeyPress(sq::Key::Return);
+    Frame();
+    EXPECT_FALSE(fields_[kDeep]->IsFocused());
+    EXPECT_EQ(fields_[kDeep]->GetText(), "0.6") << '"' << left << '"';
+    EXPECT_FALSE(elements_[kDeep]->IsRefused());
+    EXPECT_NE(fields_[kDeep]->textComponent->color, Element::refusedColor);
+    EXPECT_EQ(settings_->pressureDeep.Value(), 0.6f);
+  }
+}
+
+TEST_F(Panel, ResetAsksTheToysBackToRest) {
+  const std::uint32_t before = settings_->RestRequests();
+  panel_->Reset();
+  EXPECT_EQ(settings_->RestRequests(), before + 1);
 }
 
 TEST_F(Panel, TypingTheValueShownRaisesNothing) {
@@ -255,6 +321,24 @@ TEST_F(Panel, TabAndTheButtonOpenAndCloseThePanel) {
   EXPECT_FALSE(toggle.IsOpen());
   toggle.Toggle();
   EXPECT_TRUE(panelObject_->ActiveInHierarchy());
+}
+
+TEST_F(Panel, EscapeLeavesThePanelFirstThenQuitsWithoutAsking) {
+  sq::AppServices services{std::filesystem::temp_directory_path()};
+  world_.SetService<sq::AppServices>(&services);
+  sq::SceneObject& host = world_.CurrentScene().CreateObject("Toggle");
+  auto& toggle = host.AddComponent<SettingsPanelToggle>();
+  toggle.SetPanel(panelObject_);
+  Frame();
+  fields_[kRadius]->Focus();
+  input_.KeyPress(sq::Key::Escape);
+  Frame();
+  EXPECT_FALSE(toggle.IsOpen());
+  EXPECT_FALSE(services.QuitRequested());
+  input_.KeyPress(sq::Key::Escape);
+  Frame();
+  EXPECT_TRUE(services.QuitRequested());
+  world_.SetService<sq::AppServices>(nullptr);
 }
 
 }  // namespace

@@ -136,6 +136,12 @@ std::string WithFrames(const std::string& frames) {
          frames + "}";
 }
 
+std::string ManyFrames(int count) {
+  std::string frames = "[";
+  for (int i = 0; i < count; ++i) frames += i ? ",{}" : "{}";
+  return frames + "]";
+}
+
 class BadScenarios : public ::testing::TestWithParam<BadScenario> {};
 
 TEST_P(BadScenarios, AreRefusedWithOneLineNamingTheProblemAndItsPlace) {
@@ -175,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "frames[1].dt: -0.01 is negative"},
         BadScenario{"huge_dt", WithFrames(R"([{"dt": 1e300}])"),
                     "frames[0].dt: is not a finite 32-bit float"},
+        BadScenario{"number_out_of_range", WithFrames(R"([{"dt": 1e400}])"),
+                    "malformed JSON at line 1, column 249: number overflow parsing '1e400'"},
+        BadScenario{"huge_mesh_count", Cache3(kEntryA + "," + kEntryB, 2000000000),
+                    "vertices: mesh vertex 2 is named by no entry"},
+        BadScenario{
+            "far_point",
+            WithFrames(R"([{"dt": 0, "touches": [{"op": "update", "id": 0, "point": [0, 1e38, 0]}]}])"),
+            "frames[0].touches[0].point[1]: 1e+38 is beyond ±1000000"},
+        BadScenario{"too_long", WithFrames(R"([{"dt": 3000}, {"dt": 600}, {"dt": 0.5}])"),
+                    "frames[2].dt: the frames run longer than the 3600 seconds a scenario may run"},
+        BadScenario{"too_many_frames", WithFrames(ManyFrames(216001)),
+                    "frames: 216001 frames are more than the 216000 a scenario may run"},
         BadScenario{"dt_type", WithFrames(R"([{"dt": "0.1"}])"), "frames[0].dt: expected a number"},
         BadScenario{"op_kind", WithFrames(R"([{"dt": 0, "touches": [{"op": "press", "id": 0}]}])"),
                     "frames[0].touches[0].op: \"press\" is not start, update or stop"},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,19 @@ TEST(SerializableFloat, SetValueTakesOverUntilResetWhichKeepsTheLastValue) {
   EXPECT_FALSE(f.IsChanged());
   f.SetValue(3.0f);  // the default itself still counts as a change
   EXPECT_TRUE(f.IsChanged());
+}
+
+TEST(SerializableFloat, SetValueRefusesWhatIsOutsideItsRangeAndKeepsTheValueInForce) {
+  SerializableFloat f(0.5f, 0.0f, 1.0f);
+  for (float refused : {-5.0f, -1.0f, 1.5f, 1e9f, std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity()}) {
+    EXPECT_FALSE(f.SetValue(refused)) << refused;
+    EXPECT_EQ(f.Value(), 0.5f);
+    EXPECT_FALSE(f.IsChanged());
+  }
+  EXPECT_TRUE(f.SetValue(0.0f));
+  EXPECT_TRUE(f.SetValue(1.0f));
+  EXPECT_EQ(f.Value(), 1.0f);
 }
 
 TEST(SqueezerSettings, ConstructorGivesTheEightDefaults) {
@@ -265,6 +280,43 @@ TEST_F(CoreFixture, AtRestOnePassAFrameEasesBackAndTheMeshIsWrittenEveryFrame) {
     for (std::int32_t d : cache[i].duplicatedMeshIndexes)
       EXPECT_TRUE(core_.VerticesPositions()[static_cast<std::size_t>(d)].BitEquals(p));
   }
+}
+
+TEST_F(CoreFixture, SettingsNoPanelLetsThroughNeverPutANonFinitePositionIntoTheMesh) {
+  // Put in force the way an authored asset would, past every range.
+  settings_.toVertexCurrentInitWeight.SetDefaultValue(-5.0f);
+  settings_.pressureDeep.SetDefaultValue(1e30f);
+  settings_.maxMoveDistance.SetDefaultValue(1e38f);
+  settings_.toVertex.SetDefaultValue(1e30f);
+  StartOn(sq::MakeGeodesicSphere(4));
+  core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  for (int f = 0; f < 120; ++f) {
+    core_.UpdateTouch(0, {0.002f * float(f % 20), 0, -1});
+    Frame();
+    for (const Vec3& p : core_.VerticesPositions())
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << f;
+  }
+}
+
+TEST_F(CoreFixture, ARestRequestPutsEveryVertexBackAtRestAtTheNextFrame) {
+  StartOn(sq::MakeGeodesicSphere(4));
+  core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  for (int i = 0; i < 10; ++i) Frame();
+  core_.StopTouch(0);
+  Frame();
+  const auto dented = [&] {
+    for (const VertexData& r : core_.Vertices())
+      if (!r.current.BitEquals(r.init)) return true;
+    return false;
+  };
+  ASSERT_TRUE(dented());
+  settings_.RequestRest();
+  Frame();
+  EXPECT_FALSE(dented());
+  const auto cache = core_.Cache();
+  for (std::size_t i = 0; i < cache.size(); ++i)
+    EXPECT_TRUE(core_.VerticesPositions()[static_cast<std::size_t>(cache[i].index)].BitEquals(
+        core_.Vertices()[i].init));
 }
 
 struct CapCase {

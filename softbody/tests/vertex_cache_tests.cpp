@@ -62,6 +62,13 @@ TEST(Baker, LinksOnlyTriangleEdgesAndRefusesNonFinitePositions) {
   mesh.positions[3].y = std::numeric_limits<float>::quiet_NaN();
   VertexCacheFile out;
   EXPECT_EQ(BakeVertexCache(mesh, out), "mesh vertex 3 has a non-finite position");
+  // Far coordinates would leave the weld grid's integer range (and put every vertex in one cell).
+  for (float far : {1e15f, -1e38f}) {
+    mesh.positions[3].y = far;
+    EXPECT_EQ(BakeVertexCache(mesh, out), "mesh vertex 3 has a coordinate beyond ±1000000");
+  }
+  mesh.positions[3].y = 1e6f;
+  EXPECT_EQ(BakeVertexCache(mesh, out), "");
 }
 
 struct BrokenCache {
@@ -112,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "format: \"mesh\" is not \"squish-vertex-cache\""},
         BrokenCache{"version", Replace(kGood, "\"version\":1", "\"version\":2"),
                     "version: 2 is not supported (this build reads 1)"},
+        BrokenCache{"far_position", Replace(kGood, "[1,0,0]", "[1e15,0,0]"),
+                    "vertices[1].position[0]: 1e+15 is beyond ±1000000"},
+        // A count from the file is checked against the entries before anything is allocated.
+        BrokenCache{"huge_count",
+                    Replace(kGood, "\"meshVertexCount\":3", "\"meshVertexCount\":2000000000"),
+                    "vertices: mesh vertex 3 is named by no entry"},
+        BrokenCache{"number_out_of_range", Replace(kGood, "\"version\":1", "\"version\":1e400"),
+                    "malformed JSON at line 1, column 47: number overflow parsing '1e400'"},
+        BrokenCache{"too_deep", Replace(kGood, "[2]", std::string(100000, '[')),
+                    "malformed JSON: /vertices/0/duplicatedMeshIndexes/0/0/0/0/0/...: nested "
+                    "deeper than 256 levels"},
         BrokenCache{"truncated", kGood.substr(0, 120),
                     "malformed JSON at line 2, column 44: syntax error while parsing object key - "
                     "invalid string: missing closing quote; last read: '\"duplicatedMe'; expected "

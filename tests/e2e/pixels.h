@@ -38,4 +38,14 @@ inline double Difference(const sq::Image& a, const sq::Image& b, Patch p) {
   return sum / n;
 }
 
+// Pixels in [x0, x1) x [y0, y1) (y from the top) for which `keep` holds.
+template <typename F>
+int CountPixels(const sq::Image& img, int x0, int y0, int x1, int y1, F keep) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (keep(img.Pixel(x, y))) ++n;
+  return n;
+}
+
 }  // namespace e2e

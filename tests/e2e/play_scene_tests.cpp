@@ -19,6 +19,7 @@
 #include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
+#include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
 
 namespace {
@@ -35,14 +36,7 @@ class PlayScene : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    app_ = sq::App::Create({.title = "Squish e2e",
-                            .width = kWidth,
-                            .height = kHeight,
-                            .headless = true,
-                            .nullAudio = true,
-                            .memoryStorage = true,
-                            .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
-                           &error);
+    app_ = e2e::HeadlessApp("Squish e2e", kWidth, kHeight, &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
     ASSERT_NE(app_->Scenes().LoadScene(0), nullptr) << "build index 0 is the play scene";
     Frames(3);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "effects/classic/squeezer.h"
+#include "effects/menu_controller.h"
 #include "engine/app/app.h"
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
@@ -17,15 +19,20 @@
 #include "engine/audio/null/null_audio_device.h"
 #include "engine/log/log.h"
 #include "engine/render/mesh.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
+#include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using e2e::Brightness;
+using e2e::CountPixels;
 using e2e::Difference;
 
 // An angle in degrees as the nearest one in [-180, 180).
@@ -37,19 +44,12 @@ class Session : public ::testing::Test {
  protected:
   // Loads the shipped session `name` and its scene in a headless app.
   void Start(const std::string& name) {
-    const sq::SessionParse parsed = sq::LoadSessionScript(
-        fs::path(SQUISH_SOURCE_DIR) / "assets" / "sessions" / (name + ".json"));
+    const sq::SessionParse parsed = sq::LoadSessionScript(fs::path(SQUISH_SOURCE_DIR) / "assets" /
+                                                          "sessions" / (name + ".json"));
     ASSERT_TRUE(parsed) << parsed.error;
     script_ = *parsed.script;
     std::string error;
-    app_ = sq::App::Create({.title = "Squish session " + name,
-                            .width = script_.width,
-                            .height = script_.height,
-                            .headless = true,
-                            .nullAudio = true,
-                            .memoryStorage = true,
-                            .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
-                           &error);
+    app_ = e2e::HeadlessApp("Squish session " + name, script_.width, script_.height, &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
     ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;
     dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
@@ -129,7 +129,8 @@ TEST_F(Session, PressAndHoldDentsAndMarksTheToyThenItComesBackToRest) {
   EXPECT_FALSE(toy->DecalSlot(0)->needToHide);
   ASSERT_TRUE(RunThrough());
   EXPECT_LT(Dent(*toy), held * 0.1f);
-  const sq::Image rest = Shot("rest.png"), dented = Shot("held.png"), back = Shot("back_at_rest.png");
+  const sq::Image rest = Shot("rest.png"), dented = Shot("held.png"),
+                  back = Shot("back_at_rest.png");
   ASSERT_FALSE(rest.Empty() || dented.Empty() || back.Empty());
   EXPECT_GT(Difference(rest, dented, {300, 370, 14}), 0.03) << "dent and mark under the finger";
   EXPECT_LT(Difference(rest, back, {300, 370, 14}), 0.01) << "back at rest";
@@ -223,6 +224,100 @@ TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
   std::erase_if(box, [](const std::string& l) { return l.rfind("Box: ", 0) != 0; });
   EXPECT_EQ(box, (std::vector<std::string>{"Box: pointer press", "Box: pointer release",
                                            "Box: pointer click"}));
+}
+
+// Bright pixels of the arc's spark end against the dark sky of the effects scene.
+int ArcPixels(const sq::Image& img) {
+  return CountPixels(img, 395, 140, 470, 205, [](sq::Color4 c) { return c.r + c.g + c.b > 1.5f; });
+}
+// Near-white pixels of the frame-rate text in the top band, right of the Previous button.
+int OverlayPixels(const sq::Image& img) {
+  return CountPixels(img, 95, 0, 170, 19,
+                     [](sq::Color4 c) { return c.r > 0.97f && c.g > 0.97f && c.b > 0.97f; });
+}
+// Pale blue-white ring pixels in a square around (x, y).
+int RingPixels(const sq::Image& img, int x, int y) {
+  return CountPixels(img, x - 30, y - 30, x + 30, y + 30,
+                     [](sq::Color4 c) { return c.b > 0.85f && c.g > 0.8f && c.r > 0.75f; });
+}
+
+TEST_F(Session, TheArcIsDrawnDecaysToNothingAndComesBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("lightning_arc"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image arc = Shot("arc.png"), decaying = Shot("decaying.png"), gone = Shot("gone.png"),
+                  again = Shot("again.png");
+  ASSERT_FALSE(arc.Empty() || decaying.Empty() || gone.Empty() || again.Empty());
+  EXPECT_GT(ArcPixels(arc), 40);
+  EXPECT_LT(ArcPixels(decaying), ArcPixels(arc)) << "shorter while it decays";
+  EXPECT_EQ(ArcPixels(gone), 0);
+  EXPECT_GT(ArcPixels(again), 40) << "back after R";
+}
+
+TEST_F(Session, F3ShowsAndHidesTheFrameRate) {
+  ASSERT_NO_FATAL_FAILURE(Start("fps_overlay"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image hidden = Shot("hidden.png"), shown = Shot("shown.png"),
+                  again = Shot("hidden_again.png");
+  ASSERT_FALSE(hidden.Empty() || shown.Empty() || again.Empty());
+  EXPECT_EQ(OverlayPixels(hidden), 0);
+  EXPECT_GT(OverlayPixels(shown), 15);
+  EXPECT_EQ(OverlayPixels(again), 0);
+}
+
+TEST_F(Session, PressMarkersRingEachFingerWhileItPresses) {
+  ASSERT_NO_FATAL_FAILURE(Start("press_markers"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image held = Shot("markers.png"), released = Shot("released.png");
+  ASSERT_FALSE(held.Empty() || released.Empty());
+  for (auto [x, y] : {std::pair{220, 360}, std::pair{330, 420}}) {
+    EXPECT_GT(RingPixels(held, x, y), 20) << "a ring under the finger at " << x << ", " << y;
+    EXPECT_LT(RingPixels(released, x, y), 5) << "gone after the release at " << x << ", " << y;
+  }
+}
+
+TEST_F(Session, TheTileTrackScrollsAndASwipePagesThePanel) {
+  ASSERT_NO_FATAL_FAILURE(Start("tile_track"));
+  ASSERT_TRUE(RunThrough("later.png"));
+  auto* menu = app_->GetWorld().CurrentScene().FindComponent<MenuController>();
+  ASSERT_NE(menu, nullptr);
+  const float before = menu->Target().x;
+  ASSERT_TRUE(RunThrough());
+  EXPECT_LT(menu->Target().x, before) << "a swipe to the left";
+  const sq::Image start = Shot("start.png"), later = Shot("later.png"), paged = Shot("page2.png");
+  ASSERT_FALSE(start.Empty() || later.Empty() || paged.Empty());
+  EXPECT_GT(Difference(start, later, {270, 700, 60}), 0.05) << "the tiles moved on";
+  EXPECT_GT(Difference(later, paged, {405, 845, 20}), 0.1) << "the first page's card slid away";
+  EXPECT_GT(Difference(later, paged, {135, 845, 20}), 0.1) << "the second page's card slid in";
+}
+
+TEST_F(Session, TheClassicJellyDentsWherePressedAndSpringsBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("classic_press"));
+  ASSERT_TRUE(RunThrough("held.png"));
+  // The session stepped to the jelly, a classic-deformer toy.
+  auto* switcher = app_->GetWorld().CurrentScene().FindComponent<ToySwitcher>();
+  ASSERT_TRUE(switcher && switcher->Current());
+  EXPECT_EQ(switcher->Current()->Name(), "Jelly");
+  auto* toy = switcher->Current()->GetComponent<Squeezer::Squeezer>();
+  ASSERT_NE(toy, nullptr);
+  // The same held frame without the mark: game time stopped, the drawer switched off.
+  app_->GetWorld().Time().SetTimeScale(0);
+  toy->decalDrawer->SetEnabled(false);
+  app_->Step(script_.dt);
+  const sq::Image dentOnly = app_->GetRenderer().ReadFrame();
+  toy->decalDrawer->SetEnabled(true);
+  app_->GetWorld().Time().SetTimeScale(1);
+  ASSERT_TRUE(RunThrough());
+
+  const sq::Image rest = Shot("rest.png"), held = Shot("held.png"), back = Shot("back_at_rest.png");
+  ASSERT_FALSE(rest.Empty() || held.Empty() || back.Empty());
+  const sq::Color4 jelly = rest.Pixel(300, 440);
+  EXPECT_GT(jelly.r, jelly.g + 0.3f) << "the red jelly under the finger";
+  // The finger at (300, 440): the crater and its mark change the picture there, not on the far
+  // side of the jelly.
+  EXPECT_GT(Difference(rest, dentOnly, {300, 440, 20}), 0.03) << "a dent under the finger";
+  EXPECT_GT(Difference(dentOnly, held, {300, 440, 20}), 0.01) << "and a mark on it";
+  EXPECT_LT(Difference(rest, held, {150, 300, 8}), 0.005) << "the far side is untouched";
+  EXPECT_LT(Difference(rest, back, {300, 440, 20}), 0.004) << "back at rest, the mark gone";
 }
 
 }  // namespace

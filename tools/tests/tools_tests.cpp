@@ -189,10 +189,11 @@ TEST_P(ToyMeshes, RegeneratesTheCommittedFile) {
 
 TEST_P(ToyMeshes, GeneratingTwiceGivesTheSameText) {
   const auto& toy = Toy(GetParam());
-  const sq::tools::ToyMesh again = GetParam() == "strawberry" ? sq::tools::MakeStrawberry()
-                                   : GetParam() == "ball"     ? sq::tools::MakeBall()
-                                   : GetParam() == "bun"      ? sq::tools::MakeBun()
-                                                              : sq::tools::MakeSoftCube();
+  const std::map<std::string, sq::tools::ToyMesh (*)()> makers{
+      {"strawberry", &sq::tools::MakeStrawberry}, {"ball", &sq::tools::MakeBall},
+      {"bun", &sq::tools::MakeBun},               {"softcube", &sq::tools::MakeSoftCube},
+      {"jelly", &sq::tools::MakeJelly}};
+  const sq::tools::ToyMesh again = makers.at(GetParam())();
   EXPECT_EQ(sq::tools::ObjText(again), sq::tools::ObjText(toy));
 }
 
@@ -259,13 +260,13 @@ TEST_P(ToyMeshes, EngineNormalsPointOutward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Toys, ToyMeshes,
-                         ::testing::Values("strawberry", "ball", "bun", "softcube"),
+                         ::testing::Values("strawberry", "ball", "bun", "softcube", "jelly"),
                          [](const auto& info) { return info.param; });
 
 TEST(ToyMeshSet, SpansTheVertexBudget) {
   std::vector<std::size_t> counts;
   for (const auto& toy : sq::tools::MakeAllToys()) counts.push_back(toy.vertices.size());
-  ASSERT_EQ(counts.size(), 4u);
+  ASSERT_EQ(counts.size(), 5u);
   EXPECT_GE(*std::max_element(counts.begin(), counts.end()), 19000u);
   EXPECT_LE(*std::min_element(counts.begin(), counts.end()), 4000u);
 }
@@ -309,16 +310,58 @@ Image LoadPng(const fs::path& path) {
 
 const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
 
-TEST(SqueezeMark, RegeneratesTheCommittedFileByteForByte) {
+// The generated textures: each tool's pixels written afresh give the committed file.
+struct TextureCase {
+  const char* file;  // in assets/textures, written by marktex
+  int size;
+  std::vector<std::uint8_t> (*make)();
+};
+class Textures : public ::testing::TestWithParam<TextureCase> {};
+
+TEST_P(Textures, RegeneratesTheCommittedFileByteForByte) {
+  const TextureCase& c = GetParam();
   TempDir dir;
-  const fs::path fresh = dir.Path() / "squeeze_mark.png";
-  ASSERT_EQ(sq::tools::WritePng(fresh, sq::tools::kMarkSize, sq::tools::kMarkSize, 4,
-                                sq::tools::MakeSqueezeMark()),
-            "");
+  const fs::path fresh = dir.Path() / c.file;
+  ASSERT_EQ(sq::tools::WritePng(fresh, c.size, c.size, 4, c.make()), "");
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
-  const std::string a = ReadFile(fresh), b = ReadFile(kMark);
+  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / c.file);
   ASSERT_FALSE(b.empty());
-  EXPECT_TRUE(a == b) << "rerun marktex and commit assets/textures/squeeze_mark.png";
+  EXPECT_TRUE(a == b) << "rerun marktex and commit assets/textures/" << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generated, Textures,
+    ::testing::Values(TextureCase{"squeeze_mark.png", sq::tools::kMarkSize,
+                                  &sq::tools::MakeSqueezeMark},
+                      TextureCase{"jelly_press.png", sq::tools::kPressSize,
+                                  &sq::tools::MakeJellyPress}),
+    [](const auto& info) {
+      const std::string file = info.param.file;
+      return file.substr(0, file.find('.'));
+    });
+
+// The jelly's dent: pushed in at the middle, a lip that lifts the surface just inside the rim,
+// the rest depth (the grey nearest 0.5) on and outside the rim, the same in every direction.
+TEST(JellyPress, IsARoundDentWithALipAndRestsAtTheRim) {
+  const Image image = LoadPng(kSource / "assets" / "textures" / "jelly_press.png");
+  ASSERT_EQ(image.width, sq::tools::kPressSize);
+  ASSERT_EQ(image.height, sq::tools::kPressSize);
+  const int n = image.width, half = n / 2;
+  auto red = [&](int x, int y) { return int(image.rgba[static_cast<std::size_t>((y * n + x) * 4)]); };
+  EXPECT_GE(red(half, half), 235);
+  int lowest = 255;
+  for (int x = half; x < n; ++x) lowest = std::min(lowest, red(x, half));
+  EXPECT_LE(lowest, 118) << "a lip below the rest depth";
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(red(k, 0), 128);
+    EXPECT_EQ(red(0, k), 128);
+    EXPECT_EQ(red(n - 1 - k, n - 1), 128);
+  }
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      ASSERT_EQ(red(x, y), red(n - 1 - x, y)) << x << "," << y;
+      ASSERT_EQ(red(x, y), red(y, x)) << x << "," << y;
+    }
 }
 
 // White everywhere, the shape in alpha: clear at the border, fullest in the middle, falling off

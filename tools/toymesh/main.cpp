@@ -2,8 +2,8 @@
 //
 //   toymesh OUT_DIR [--preview PNG_DIR]
 //
-// Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun and softcube (the repository keeps
-// them in assets/toys); with --preview also a shaded PNG of each toy into PNG_DIR.
+// Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun, softcube and jelly (the repository
+// keeps them in assets/toys); with --preview also a shaded PNG of each toy into PNG_DIR.
 
 #include <cstdio>
 #include <filesystem>

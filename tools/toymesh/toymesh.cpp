@@ -602,6 +602,34 @@ ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
                 Mix(body, pipColor, Smoothstep(0.05, 0.35, pip)));
 }
 
+// --- jelly --------------------------------------------------------------------------------------
+
+// A moulded jelly: a surface of revolution around y with a rounded-box profile (a superellipse,
+// flat on top and at the base), narrowing towards the top, with eight soft flutes around its
+// sides. The poles are the centres of the top and the base; the UV seam runs down the back (+z).
+constexpr int kJellyRows = 80, kJellyColumns = 128, kJellyFlutes = 8;
+
+ToyVertex JellyVertex(int i, int j, int n) {
+  const bool pole = i == 0 || i == kJellyRows;
+  const int jw = pole ? 0 : j % n;
+  const double theta = kPi * i / kJellyRows, phi = 2.0 * kPi * jw / n;
+  const double s = std::sin(theta), c = std::cos(theta);
+  constexpr double kRoundness = 2.0 / 3.2;  // 2 / superellipse exponent
+  const double y = 0.4 * (c < 0 ? -1.0 : 1.0) * std::pow(std::abs(c), kRoundness);
+  const double side = std::pow(std::abs(s), kRoundness);
+  const double taper = 1.0 - 0.2 * (y / 0.4 + 1.0) * 0.5;  // 1 at the base, 0.8 on top
+  const double flute = std::pow(s, 6.0) * std::cos(kJellyFlutes * phi);
+  const double r = pole ? 0.0 : 0.5 * side * taper * (1.0 + 0.045 * flute);
+  const DVec3 p{r * std::sin(phi), y, r * std::cos(phi)};
+
+  const Color4 base{0.78f, 0.08f, 0.22f, 1.0f};
+  const Color4 top{0.98f, 0.36f, 0.45f, 1.0f};
+  const Color4 ridge{1.0f, 0.58f, 0.62f, 1.0f};
+  Color4 color = Mix(base, top, Smoothstep(-0.35, 0.4, y));
+  color = Mix(color, ridge, 0.35 * std::max(flute, 0.0) * Smoothstep(-0.3, 0.2, y));
+  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kJellyRows, color);
+}
+
 void AppendLine(std::string& out, const char* format, double a, double b, double c, double d = 0,
                 double e = 0, double f = 0) {
   char line[160];
@@ -656,12 +684,19 @@ ToyMesh MakeSoftCube() {
   return builder.Finish("softcube");
 }
 
+ToyMesh MakeJelly() {
+  Builder builder;
+  builder.Rings(kJellyRows, kJellyColumns, 8, JellyVertex);
+  return builder.Finish("jelly");
+}
+
 std::vector<ToyMesh> MakeAllToys() {
   std::vector<ToyMesh> toys;
   toys.push_back(MakeStrawberry());
   toys.push_back(MakeBall());
   toys.push_back(MakeBun());
   toys.push_back(MakeSoftCube());
+  toys.push_back(MakeJelly());
   return toys;
 }
 

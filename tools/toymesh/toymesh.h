@@ -1,6 +1,7 @@
 #pragma once
-// The soft-toy meshes: a strawberry, a ball, a round bun with two ears and a cube with soft
-// corners, generated from formulas with no randomness, so every run writes the same files.
+// The soft-toy meshes: a strawberry, a ball, a round bun with two ears, a cube with soft
+// corners and a fluted jelly, generated from formulas with no randomness, so every run writes
+// the same files.
 //
 // Conventions of every toy, as written to its OBJ file:
 // - Units: the largest side of the bounding box is 1; the box is centred on the origin; +y is up.
@@ -44,6 +45,7 @@ ToyMesh MakeStrawberry();  // about 19 500 vertices
 ToyMesh MakeBall();        // about 3 000 vertices
 ToyMesh MakeBun();         // about 14 700 vertices
 ToyMesh MakeSoftCube();    // about 10 000 vertices
+ToyMesh MakeJelly();       // about 9 000 vertices: the classic deformer's jelly
 
 // The four toys, in the order above.
 std::vector<ToyMesh> MakeAllToys();

@@ -42,7 +42,19 @@ TEST(SessionScript, BadInputNamesFileAndPlace) {
        "s.json: /steps/0/id: unknown key for this step"},
       {R"({"scene": "x", "steps": [{"screenshot": "../../etc/x.png"}]})",
        "s.json: /steps/0/screenshot: expected a relative .png file name"},
-      {R"({"scene": "x", "dt": 0, "steps": []})", "s.json: /dt: expected seconds above 0"},
+      {R"({"scene": "x", "dt": 0, "steps": []})", "s.json: /dt: expected seconds from 0.001 to 1"},
+      // Valid but absurd values that would run for ever, or overflow the frame count.
+      {R"({"scene": "x", "dt": 1e-9, "steps": []})", "s.json: /dt: expected seconds from 0.001"},
+      {R"({"scene": "x", "steps": [{"seconds": 10000000}]})",
+       "s.json: /steps/0: the session runs longer than 3600 seconds of game time"},
+      {R"({"scene": "x", "steps": [{"seconds": 4e7}]})",
+       "s.json: /steps/0: the session runs longer than 3600"},
+      {R"({"scene": "x", "dt": 1, "steps": [{"frames": 3000}, {"drag": [[0, 0], [1, 1]], "frames": 599}]})",
+       "s.json: /steps/1: the session runs longer than 3600"},
+      {R"({"scene": "x", "steps": [{"seconds": 1e400}]})",
+       "s.json: malformed JSON at line 1, column 42: number overflow"},
+      {R"({"scene": "x", "steps": [{"frames": 18446744073709551615}]})",
+       "s.json: /steps/0/frames: expected an integer from 0 to 1000000"},
   };
   for (const Case& c : cases) {
     const auto r = ParseSessionScript(c.text, "s.json");
@@ -50,6 +62,13 @@ TEST(SessionScript, BadInputNamesFileAndPlace) {
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
   }
+}
+
+TEST(SessionScript, AnHourOfGameTimeIsAllowed) {
+  const auto r = ParseSessionScript(
+      R"({"scene": "x", "dt": 1, "steps": [{"frames": 3000}, {"drag": [[0, 0], [1, 1]], "frames": 598}]})",
+      "s.json");
+  EXPECT_TRUE(r) << r.error;
 }
 
 }  // namespace

@@ -25,15 +25,16 @@ namespace fs = std::filesystem;
 // ---- test types ----
 
 enum class Mode { Off, Blink, On };
-const EnumType<Mode> kMode("TestMode",
+const EnumType<Mode> kMode(TypeRegistry::Global(), "TestMode",
                            {{"Off", Mode::Off}, {"Blink", Mode::Blink}, {"On", Mode::On}});
 
 struct Link {
   std::string url;
   int weight = 1;
 };
-const auto kLink =
-    RecordType<Link>("TestLink").Field("url", &Link::url).Field("weight", &Link::weight);
+const auto kLink = RecordType<Link>(TypeRegistry::Global(), "TestLink")
+                       .Field("url", &Link::url)
+                       .Field("weight", &Link::weight);
 
 class Lamp : public Component {
  public:
@@ -49,7 +50,7 @@ class Lamp : public Component {
   void SetLevel(float v) { level = v; }
   void SetLabel(const std::string& s) { label = s; }
 };
-const auto kLamp = ComponentType<Lamp>("TestLamp")
+const auto kLamp = ComponentType<Lamp>(TypeRegistry::Global(), "TestLamp")
                        .Field("on", &Lamp::on)
                        .Method("ToOn", &Lamp::ToOn)
                        .Method("ToOff", &Lamp::ToOff)
@@ -61,7 +62,7 @@ class BigLamp : public Lamp {
  public:
   float size = 1;
 };
-const auto kBigLamp = ComponentType<BigLamp>("TestBigLamp")
+const auto kBigLamp = ComponentType<BigLamp>(TypeRegistry::Global(), "TestBigLamp")
                           .Base<Lamp>()
                           .Field("size", &BigLamp::size)
                           .Field("lit", &BigLamp::on);  // a field declared in the base class
@@ -74,7 +75,7 @@ class Button : public Component {
   Ref<SceneObject> panel;
   std::vector<Ref<Lamp>> lamps;
 };
-const auto kButton = ComponentType<Button>("TestButton")
+const auto kButton = ComponentType<Button>(TypeRegistry::Global(), "TestButton")
                          .Field("onClick", &Button::onClick)
                          .Field("onValue", &Button::onValue)
                          .Field("lamp", &Button::lamp)
@@ -88,7 +89,7 @@ class TestSettings : public SettingsAsset {
   AssetRef<TestSettings> next;
   std::vector<Link> links;
 };
-const auto kTestSettings = SettingsType<TestSettings>("TestSettings")
+const auto kTestSettings = SettingsType<TestSettings>(TypeRegistry::Global(), "TestSettings")
                                .Field("radius", &TestSettings::radius)
                                .Field("title", &TestSettings::title)
                                .Field("next", &TestSettings::next)
@@ -98,16 +99,17 @@ class SpecialSettings : public TestSettings {
  public:
   int level = 0;
 };
-const auto kSpecialSettings = SettingsType<SpecialSettings>("SpecialSettings")
-                                  .Base<TestSettings>()
-                                  .Field("level", &SpecialSettings::level);
+const auto kSpecialSettings =
+    SettingsType<SpecialSettings>(TypeRegistry::Global(), "SpecialSettings")
+        .Base<TestSettings>()
+        .Field("level", &SpecialSettings::level);
 
 // A plain settings struct that does not derive from SettingsAsset.
 struct PlainSettings {
   int count = 0;
 };
-const auto kPlainSettings =
-    SettingsType<PlainSettings>("PlainSettings").Field("count", &PlainSettings::count);
+const auto kPlainSettings = SettingsType<PlainSettings>(TypeRegistry::Global(), "PlainSettings")
+                                .Field("count", &PlainSettings::count);
 
 class Everything : public Component {
  public:
@@ -132,7 +134,7 @@ class Everything : public Component {
   AssetRef<Template> spawn;
   AssetRef<MeshData> mesh;
 };
-const auto kEverything = ComponentType<Everything>("TestEverything")
+const auto kEverything = ComponentType<Everything>(TypeRegistry::Global(), "TestEverything")
                              .Field("flag", &Everything::flag)
                              .Field("count", &Everything::count)
                              .Field("small", &Everything::small)
@@ -407,7 +409,29 @@ std::ostream& operator<<(std::ostream& os, const BadCase& c) {
   return os << c.name;
 }
 
+// Field values nested far deeper than any template needs.
+const std::string kDeepFields =
+    R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"v3": )" +
+    std::string(100000, '[') + std::string(100000, ']') + "}}]}}";
+
 const BadCase kBadCases[] = {
+    {"NumberOutOfRange",
+     {{"t.json", R"({"object": {"name": "A", "layer": 1e400}})"}},
+     "t.json",
+     "t.json",
+     "line 1, column 39: number overflow parsing '1e400'"},
+    {"NestedTooDeep",
+     {{"t.json", kDeepFields.c_str()}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/v3/0/0/0/...: nested deeper than 256 levels"},
+    {"FloatOutOfRange",
+     {{"t.json",
+       R"({"object": {"name": "A", "components": [{"type": "TestEverything", "fields": {"v3": [0, 1e39, 0]}}]}})"}},
+     "t.json",
+     "t.json",
+     "/object/components/0/fields/v3/1: 1e+39 is out of range"},
+
     {"MalformedJson",
      {{"t.json", "{\"object\": {\"name\": \"A\",}}"}},
      "t.json",
@@ -674,8 +698,9 @@ class Unregistered : public Component {};
 
 TEST(Registry, SecondRegistrationIsRefusedAndBasesContribute) {
   ScopedLogCapture capture;
-  const auto again = ComponentType<Lamp>("OtherLamp").Field("on", &Lamp::on);
-  const auto sameName = ComponentType<Unregistered>("TestLamp");
+  const auto again =
+      ComponentType<Lamp>(TypeRegistry::Global(), "OtherLamp").Field("on", &Lamp::on);
+  const auto sameName = ComponentType<Unregistered>(TypeRegistry::Global(), "TestLamp");
   EXPECT_EQ(again.Info(), nullptr);
   EXPECT_EQ(sameName.Info(), nullptr);
   EXPECT_EQ(capture.Lines().size(), 2u);
@@ -688,6 +713,21 @@ TEST(Registry, SecondRegistrationIsRefusedAndBasesContribute) {
   EXPECT_TRUE(big->FindMethod("ToOn"));
   EXPECT_TRUE(big->IsA(*TypeRegistry::Global().Find("TestLamp")));
   EXPECT_FALSE(TypeRegistry::Global().Find("TestLamp")->IsA(*big));
+}
+
+// A registry of its own (a type list under test) looks the bases up in itself, whichever of the
+// two was registered first, and stays apart from the global one.
+TEST(Registry, OwnRegistryResolvesBasesInItself) {
+  TypeRegistry registry;
+  const auto big =
+      ComponentType<BigLamp>(registry, "Big").Base<Lamp>().Field("size", &BigLamp::size);
+  const auto lamp = ComponentType<Lamp>(registry, "Lamp").Field("on", &Lamp::on);
+  ASSERT_TRUE(big.Info() && lamp.Info());
+  EXPECT_TRUE(big.Info()->FindField("on"));
+  EXPECT_FALSE(big.Info()->FindMethod("ToOn"));  // only the global TestLamp has it
+  EXPECT_TRUE(big.Info()->IsA(*lamp.Info()));
+  EXPECT_EQ(registry.Find("TestLamp"), nullptr);
+  EXPECT_EQ(TypeRegistry::Global().Find("Big"), nullptr);
 }
 
 TEST(Root, FoundFromTheEnvironmentFirst) {
@@ -718,7 +758,8 @@ class Starter : public Component {
   }
   void OnStart() override { ++starts; }
 };
-const auto kStarter = ComponentType<Starter>("TestStarter").Field("lamp", &Starter::lamp);
+const auto kStarter =
+    ComponentType<Starter>(TypeRegistry::Global(), "TestStarter").Field("lamp", &Starter::lamp);
 
 struct SceneLoading : AssetsFixture {
   SceneLoading() {
@@ -821,6 +862,35 @@ TEST_F(SceneLoading, FailedLoadsKeepTheCurrentSceneAndReportTheError) {
   EXPECT_EQ(&world.CurrentScene(), before);
 }
 
+// The start-up check reads every listed scene without building any; each bad one is one line.
+TEST_F(SceneLoading, CheckScenesReportsEachBadListedScene) {
+  {
+    AssetDatabase db(root);
+    SceneManager scenes(world, db);
+    ScopedLogCapture capture;
+    EXPECT_TRUE(scenes.CheckScenes());
+    EXPECT_TRUE(capture.Lines().empty());
+    EXPECT_EQ(world.CurrentScene().Find("Boot"), nullptr);
+  }
+  Write("scenes/scenes.json",
+        R"({"scenes": ["scenes/boot.json", "scenes/unknown.json", "scenes/broken.json"]})");
+  Write(
+      "scenes/unknown.json",
+      R"({"object": {"name": "U", "children": [{"name": "C", "components": [{"type": "Lamp2"}]}]}})");
+  AssetDatabase db(root);
+  SceneManager scenes(world, db);
+  ScopedLogCapture capture;
+  EXPECT_FALSE(scenes.CheckScenes());
+  std::vector<std::string> lines;
+  for (const LogLine& l : capture.Lines()) lines.push_back(l.message);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       db.DisplayName("scenes/unknown.json") +
+                           ": /object/children/0/components/0/type: unknown component type 'Lamp2'",
+                       db.DisplayName("scenes/broken.json") +
+                           ": /objects/0/components/0/fields/lamp: no object at the path 'Nowhere'",
+                   }));
+}
+
 // ---- validation pass ----
 
 TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
@@ -854,13 +924,6 @@ TEST_F(AssetsFixture, ValidationPassReportsEveryBadFileOnce) {
           db.DisplayName("templates/bad.json") +
               ": /object/components/0/fields/on: expected a bool, got a number",
       }));
-}
-
-// Every template, scene and settings asset the game ships loads cleanly with the types the
-// game registers (the test links the game's libraries whole).
-TEST(ShippedAssets, AllLoad) {
-  const AssetReport report = ValidateAssets(fs::path(SQUISH_SOURCE_DIR) / "assets");
-  for (const std::string& e : report.errors) ADD_FAILURE() << e;
 }
 
 }  // namespace

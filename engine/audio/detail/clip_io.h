@@ -11,8 +11,4 @@ namespace sq::detail {
 // The clip in `file`, or nullptr with `problem` set to what is wrong (without the file name).
 ClipPtr ReadClipFile(const std::filesystem::path& file, std::string* problem);
 
-// True once the audio asset types are registered; referenced by the Audio service so that the
-// registration is always linked in.
-bool AudioAssetTypesRegistered();
-
 }  // namespace sq::detail

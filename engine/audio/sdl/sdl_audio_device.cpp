@@ -1,6 +1,7 @@
 #include "engine/audio/sdl/sdl_audio_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <mutex>
@@ -10,6 +11,30 @@
 #include "engine/audio/detail/mixer.h"
 
 namespace sq {
+
+namespace {
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA's library prints its own errors to standard error (nine lines when there is no sound
+// card), before SDL reports the failure that the game logs in its own words. SDL loads ALSA at
+// run time; the same library is loaded here first to turn that printing off. Without ALSA
+// there is nothing to quiet.
+void QuietAlsaErrors() {
+  static const bool done = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (!set) return false;
+    set(&IgnoreAlsaError);
+    return true;  // the library stays loaded for SDL
+  }();
+  (void)done;
+}
+
+}  // namespace
 
 struct SdlAudioDevice::Impl {
   explicit Impl(int rate) : rate(rate), mixer(rate) {
@@ -76,6 +101,7 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(const SdlAudioDesc& desc, s
     if (error) *error = std::string(what) + ": " + SDL_GetError();
     return nullptr;
   };
+  QuietAlsaErrors();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail("SDL audio is not available");
 
   auto impl = std::make_unique<Impl>(desc.sampleRate > 0 ? desc.sampleRate : 48000);

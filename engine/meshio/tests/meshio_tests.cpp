@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,7 +58,7 @@ std::string Base64(const std::string& bytes) {
 
 // A glTF with one triangle: positions (float vec3), uvs, 16-bit indices, under a node that
 // moves it by (0, 0, 5).
-std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
+std::string TriangleBin(int indexValue2 = 2) {
   std::string bin;
   const float pos[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
   const float uv[6] = {0, 0, 1, 0, 0, 1};
@@ -65,6 +66,11 @@ std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
   bin.append(reinterpret_cast<const char*>(pos), sizeof pos);
   bin.append(reinterpret_cast<const char*>(uv), sizeof uv);
   bin.append(reinterpret_cast<const char*>(idx), sizeof idx);
+  return bin;
+}
+
+std::string TriangleGltf(int indexCount = 3, int indexValue2 = 2) {
+  const std::string bin = TriangleBin(indexValue2);
   return std::string(R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],
     "nodes":[{"mesh":0,"translation":[0,0,5]}],
     "meshes":[{"primitives":[{"attributes":{"POSITION":0,"TEXCOORD_0":1},"indices":2}]}],
@@ -121,6 +127,37 @@ TEST_F(MeshFiles, ObjCubeKeepsSeamCornersApartAndFacesTheSameWayAsTheGltf) {
     EXPECT_GT(sq::Dot(n[v], r.mesh.positions[v] - sq::Vec3{-0.5f, 0.5f, 0.5f}), 0.0f) << v;
 }
 
+// `text` with its first `from` replaced by `to`.
+std::string Patched(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The triangle glTF with its position accessor (count 3, no offset) changed.
+std::string PositionAccessor(const std::string& fields) {
+  return Patched(TriangleGltf(), R"("bufferView":0,"componentType":5126,"count":3)",
+                 R"("bufferView":0,"componentType":5126,)" + fields);
+}
+
+std::string BufferUri(const std::string& uri) {
+  const std::string gltf = TriangleGltf();
+  const auto from = gltf.find(R"("uri":")") + 7;
+  const auto to = gltf.find('"', from);
+  return gltf.substr(0, from) + uri + gltf.substr(to);
+}
+
+std::string ObjPolygon(int corners) {
+  std::string obj, face = "f";
+  for (int i = 0; i < corners; ++i) {
+    const double a = 6.283185307179586 * i / corners;
+    obj += "v " + std::to_string(std::cos(a)) + " " + std::to_string(std::sin(a)) + " 0\n";
+    face += " " + std::to_string(i + 1);
+  }
+  return obj + face + "\n";
+}
+
 struct BadFile {
   const char* name;
   std::string text;
@@ -149,13 +186,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
                       BadFile{"past.gltf", TriangleGltf(40), "past"},
                       BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
-                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"}),
+                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"},
+                      // Offsets and counts from the file are checked before they are used.
+                      BadFile{"offset.gltf", PositionAccessor(R"("count":3,"byteOffset":18446744073709551615)"), "past its buffer"},
+                      BadFile{"count62.gltf", PositionAccessor(R"("count":4611686018427387904)"), "elements, more than"},
+                      BadFile{"count31.gltf", PositionAccessor(R"("count":2147483648)"), "elements, more than"},
+                      BadFile{"stride.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":252})"), "past its buffer"},
+                      BadFile{"view.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":18446744073709551600,"byteLength":36})"), "past its buffer"},
+                      BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
+                      BadFile{"polygon.obj", ObjPolygon(100000), "line 100001: a face has more than 1024 corners"},
+                      BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n", "line 4: a face index is beyond"},
+                      BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n", "line 4: a face index is beyond"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n;
     });
+
+TEST_F(MeshFiles, GltfBuffersAreReadOnlyFromTheModelsFolder) {
+  fs::create_directories(dir_ / "model" / "data");
+  Write("outside.bin", TriangleBin());
+  Write("model/data/tri.bin", TriangleBin());
+  fs::create_symlink(dir_ / "outside.bin", dir_ / "model" / "link.bin");
+  const sq::MeshImport inside = sq::ImportMesh(Write("model/in.gltf", BufferUri("data/tri.bin")));
+  ASSERT_TRUE(inside.Ok()) << inside.error;
+  EXPECT_EQ(inside.mesh.TriangleCount(), 1u);
+  for (const std::string& uri :
+       {std::string("../outside.bin"), std::string("link.bin"), (dir_ / "outside.bin").string()}) {
+    const sq::MeshImport r = sq::ImportMesh(Write("model/out.gltf", BufferUri(uri)));
+    EXPECT_FALSE(r.Ok()) << uri;
+    EXPECT_NE(r.error.find("not a readable glTF"), std::string::npos) << r.error;
+  }
+}
+
+TEST_F(MeshFiles, ObjMaterialLibrariesAreReadOnlyFromTheModelsFolder) {
+  const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+  Write("red.mtl", "newmtl red\nKd 1 0 0\n");
+  // A device or a file outside the folder is skipped, as a missing library is: the mesh loads.
+  for (const std::string lib : {"/dev/zero", "../../../../../dev/zero", "red.mtl"}) {
+    const sq::MeshImport r = sq::ImportMesh(Write("m.obj", "mtllib " + lib + "\n" + triangle));
+    ASSERT_TRUE(r.Ok()) << lib << ": " << r.error;
+    EXPECT_EQ(r.mesh.TriangleCount(), 1u) << lib;
+  }
+  // The largest polygon allowed still triangulates.
+  const sq::MeshImport big = sq::ImportMesh(Write("big.obj", ObjPolygon(1024)));
+  ASSERT_TRUE(big.Ok()) << big.error;
+  EXPECT_EQ(big.mesh.TriangleCount(), 1022u);
+}
 
 TEST(GeodesicSphere, HasTenFSquaredPlusTwoPlacesAndOutwardNormals) {
   const int f = 6;

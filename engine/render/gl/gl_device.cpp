@@ -469,6 +469,19 @@ class GlDevice final : public RenderDevice {
       glUniform3f(l, -pass_.lightDirection.x, -pass_.lightDirection.y, -pass_.lightDirection.z);
     if (GLint l = find("sq_LightColor"); l >= 0)
       glUniform4f(l, pass_.lightColor.r, pass_.lightColor.g, pass_.lightColor.b, pass_.lightColor.a);
+    if (GLint l = find("sq_PointLightCount"); l >= 0) glUniform1i(l, pass_.pointLightCount);
+    if (pass_.pointLightCount > 0) {
+      float positions[kMaxPointLights * 4], colors[kMaxPointLights * 4];
+      for (int i = 0; i < pass_.pointLightCount; ++i) {
+        const PassPointLight& light = pass_.pointLights[static_cast<std::size_t>(i)];
+        const float position[4] = {light.position.x, light.position.y, light.position.z, light.range};
+        const float color[4] = {light.color.r, light.color.g, light.color.b, light.color.a};
+        std::copy(position, position + 4, positions + 4 * i);
+        std::copy(color, color + 4, colors + 4 * i);
+      }
+      if (GLint l = find("sq_PointLightPosition"); l >= 0) glUniform4fv(l, pass_.pointLightCount, positions);
+      if (GLint l = find("sq_PointLightColor"); l >= 0) glUniform4fv(l, pass_.pointLightCount, colors);
+    }
     if (GLint l = find("sq_Ambient"); l >= 0)
       glUniform4f(l, pass_.ambient.r, pass_.ambient.g, pass_.ambient.b, pass_.ambient.a);
     if (GLint l = find("sq_Time"); l >= 0) glUniform1f(l, pass_.time);

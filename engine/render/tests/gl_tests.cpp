@@ -119,8 +119,42 @@ TEST_F(GlFrame, BackFacesAreCulledAndFrontFacesDrawn) {
   Camera& cam = AddCamera();
   cam.GetTransform().SetPosition({0, 0, 0});  // inside the sphere: only back faces around
   AddLight();
-  AddSphere(Material::Create("Squish/Lit"));
+  SceneObject& sphere = AddSphere(Material::Create("Squish/Lit"));
   ExpectColor(Frame().Pixel(kW / 2, kH / 2), kClear, 1.5f / 255, "inside");
+  sphere.SetActive(false);
+
+  // Two squares side by side: the left one wound clockwise as seen (its front), the right one
+  // the other way round (its back).
+  auto square = [](float x, bool front) {
+    auto m = std::make_shared<Mesh>("Square");
+    m->SetVertices(std::vector<Vec3>{{x - 0.5f, -0.5f, 3}, {x - 0.5f, 0.5f, 3}, {x + 0.5f, 0.5f, 3}, {x + 0.5f, -0.5f, 3}});
+    m->SetTriangles(front ? std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3} : std::vector<std::uint32_t>{0, 2, 1, 0, 3, 2});
+    m->RecalculateBounds();
+    return m;
+  };
+  const auto left = square(-0.8f, true), right = square(0.8f, false);
+  const int lx = static_cast<int>(cam.WorldToScreenPoint({-0.8f, 0, 3}).x);
+  const int rx = static_cast<int>(cam.WorldToScreenPoint({0.8f, 0, 3}).x);
+  struct Case {
+    const char* name;
+    std::shared_ptr<Material> material;
+    Color4 wantRight;
+  };
+  const Color4 red{1, 0, 0, 1};
+  const Case cases[] = {
+      {"culled", Material::Create("Squish/Unlit"), kClear},
+      {"cull off", std::make_shared<Material>(std::make_shared<Shader>(
+                       "NoCull", "#pragma squish cull off\n#pragma squish include unlit_body\n")),
+       red},
+  };
+  for (const Case& c : cases) {
+    c.material->SetColor("_Color", red);
+    Graphics::DrawMesh(left, Mat4::Identity(), c.material, 0);
+    Graphics::DrawMesh(right, Mat4::Identity(), c.material, 0);
+    const Image img = Frame();
+    ExpectColor(img.Pixel(lx, kH / 2), red, 1.5f / 255, c.name);
+    ExpectColor(img.Pixel(rx, kH / 2), c.wantRight, 1.5f / 255, c.name);
+  }
 }
 
 TEST_F(GlFrame, ImmediateDrawShowsItsMaterialProperties) {
@@ -145,19 +179,71 @@ TEST_F(GlFrame, ImmediateDrawShowsItsMaterialProperties) {
   ExpectColor(Frame().Pixel(kW / 2, kH / 2), kClear, 1.5f / 255, "next frame");
 }
 
-TEST_F(GlFrame, EmissionSwitchBrightensTheLitSurface) {
+std::shared_ptr<Material> ToyMaterial() {
+  return std::make_shared<Material>(Shader::LoadFile(SQUISH_SOURCE_DIR "/assets/shaders/toy.glsl"));
+}
+
+// The lit surfaces of the game: the default one and the soft toys'.
+const struct {
+  const char* name;
+  std::shared_ptr<Material> (*make)();
+} kLitSurfaces[] = {{"lit", [] { return Material::Create("Squish/Lit"); }}, {"toy", ToyMaterial}};
+
+TEST_F(GlFrame, EmissionSwitchBrightensTheLitSurfaces) {
   AddCamera();
   AddLight({180, 0, 0});  // shining towards the camera: the front is unlit
   renderer_->ambientColor = {0.05f, 0.05f, 0.05f, 1};
-  auto mat = Material::Create("Squish/Lit");
-  mat->SetColor("_EmissionColor", {0, 0.8f, 0, 1});
-  SceneObject& s = AddSphere(mat);
-  const Color4 off = Frame().Pixel(kW / 2, kH / 2);
-  s.GetComponent<MeshRenderer>()->InstanceMaterial()->SetFloat("_UseEmission", 1);
-  const Color4 on = Frame().Pixel(kW / 2, kH / 2);
-  EXPECT_NEAR(off.g, 0.05f, 0.02f);
-  EXPECT_NEAR(on.g, 0.85f, 0.02f);
-  EXPECT_NEAR(on.r, off.r, 1.5f / 255);
+  for (const auto& surface : kLitSurfaces) {
+    auto mat = surface.make();
+    ASSERT_TRUE(mat->GetShader()) << surface.name;
+    mat->SetColor("_EmissionColor", {0, 0.8f, 0, 1});
+    SceneObject& s = AddSphere(mat);
+    const Color4 off = Frame().Pixel(kW / 2, kH / 2);
+    s.GetComponent<MeshRenderer>()->InstanceMaterial()->SetFloat("_UseEmission", 1);
+    const Color4 on = Frame().Pixel(kW / 2, kH / 2);
+    EXPECT_NEAR(off.g, 0.05f, 0.02f) << surface.name;
+    EXPECT_NEAR(on.g, 0.85f, 0.02f) << surface.name;
+    EXPECT_NEAR(on.r, off.r, 1.5f / 255) << surface.name;
+    s.SetActive(false);
+  }
+}
+
+TEST_F(GlFrame, EachPointLightLightsTheSurfaceNearItInItsColour) {
+  Camera& cam = AddCamera();
+  renderer_->ambientColor = Color4::Black();
+  // No directional light: only the two lamps, left red and right blue, just in front of a wall.
+  auto lamp = [&](Vec3 pos, Color4 color) {
+    SceneObject& o = world_.CurrentScene().CreateObject("Lamp");
+    o.GetTransform().SetPosition(pos);
+    Light& l = o.AddComponent<Light>();
+    l.kind = LightKind::Point;
+    l.color = color;
+    l.range = 1.5f;
+  };
+  lamp({-1.2f, 0, -0.3f}, {1, 0, 0, 1});
+  lamp({1.2f, 0, -0.3f}, {0, 0, 1, 1});
+  auto wall = std::make_shared<Mesh>("Wall");
+  wall->SetVertices(std::vector<Vec3>{{-3, -3, 0}, {-3, 3, 0}, {3, 3, 0}, {3, -3, 0}});
+  wall->SetTriangles({0, 1, 2, 0, 2, 3});
+  wall->RecalculateNormals();
+  wall->RecalculateBounds();
+  auto pixel = [&](const Image& img, Vec3 world) {
+    const Vec3 p = cam.WorldToScreenPoint(world);
+    return img.Pixel(static_cast<int>(p.x), kH - 1 - static_cast<int>(p.y));
+  };
+  for (const auto& surface : kLitSurfaces) {
+    auto mat = surface.make();
+    mat->SetColor("_RimColor", Color4::Clear());  // the toy's silhouette light is not the lamps'
+    Graphics::DrawMesh(wall, Mat4::Identity(), mat, 0);
+    const Image img = Frame();
+    const Color4 left = pixel(img, {-1.2f, 0, 0}), right = pixel(img, {1.2f, 0, 0});
+    const Color4 far = pixel(img, {0, 1.6f, 0});
+    EXPECT_GT(left.r, 0.5f) << surface.name << " " << left;
+    EXPECT_LT(left.b, 2.0f / 255) << surface.name << " " << left;
+    EXPECT_GT(right.b, 0.5f) << surface.name << " " << right;
+    EXPECT_LT(right.r, 2.0f / 255) << surface.name << " " << right;
+    EXPECT_LT(std::max({far.r, far.g, far.b}), 2.0f / 255) << surface.name << " " << far;
+  }
 }
 
 TEST_F(GlFrame, BloomSpreadsBrightPixelsOnlyWhenOn) {

@@ -20,6 +20,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/null/null_device.h"
 #include "engine/render/overlay.h"
+#include "engine/render/post_effect.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 
@@ -390,6 +391,89 @@ TEST_F(NullFrame, BloomRunsItsPassesWithTheComponentsValues) {
   EXPECT_EQ(FrameDraws("Squish/Lit").at(0).target, "Frame");
 }
 
+// A post effect that copies its source with one blit and remembers what it was given.
+class TintEffect final : public PostEffect {
+ public:
+  std::string_view Name() const override { return "Tint"; }
+  void Apply(PostEffectPass& pass, const std::shared_ptr<RenderTexture>& source, RenderTexture& dest) override {
+    material->SetTexture("_MainTex", source);
+    pass.Draw(dest, *material);
+    sources.push_back(source->Name());
+    dests.push_back(dest.Name());
+  }
+  std::shared_ptr<Material> material = Material::Create("Squish/Blit", "Tint");
+  std::vector<std::string> sources, dests;
+};
+
+TEST_F(NullFrame, PostEffectsSwitchedOffDrawNothingAndOnesSwitchedOnRunInOrder) {
+  Camera& cam = AddCamera();
+  AddToy("Toy", Material::Create("Squish/Lit"));
+  auto record = [&] {
+    world_.Step(1.0 / 60);
+    std::vector<std::pair<std::string, std::string>> out;  // target, shader
+    for (const auto& d : FrameDraws()) out.emplace_back(d.target, d.shaderName);
+    return out;
+  };
+  const auto plain = record();
+  ASSERT_EQ(plain, (std::vector<std::pair<std::string, std::string>>{{"Frame", "Squish/Lit"}}));
+
+  auto bloom = std::make_shared<BloomEffect>();
+  bloom->settings.blurAmount = 0.25f;  // 1 + round(0.25 * 4) = 2 levels
+  auto tint = std::make_shared<TintEffect>();
+  cam.postEffects = {bloom, tint};
+  bloom->SetEnabled(false);
+  tint->SetEnabled(false);
+  EXPECT_EQ(record(), plain);
+  EXPECT_TRUE(tint->sources.empty());
+
+  bloom->SetEnabled(true);
+  tint->SetEnabled(true);
+  EXPECT_EQ(record(), (std::vector<std::pair<std::string, std::string>>{
+                          {"CameraColor", "Squish/Lit"},
+                          {"Bloom0", "Squish/BloomPrefilter"},
+                          {"Bloom1", "Squish/BloomBlur"},
+                          {"Bloom0", "Squish/BloomUpsample"},
+                          {"PostEffectColor", "Squish/BloomComposite"},
+                          {"Frame", "Squish/Blit"}}));
+  EXPECT_EQ(tint->sources, std::vector<std::string>{"PostEffectColor"});
+  EXPECT_EQ(renderer_.Stats().draws, 6);
+
+  // One left on: it reads the scene and writes the frame.
+  bloom->SetEnabled(false);
+  EXPECT_EQ(record(), (std::vector<std::pair<std::string, std::string>>{{"CameraColor", "Squish/Lit"},
+                                                                        {"Frame", "Squish/Blit"}}));
+  EXPECT_EQ(tint->sources.back(), "CameraColor");
+}
+
+TEST_F(NullFrame, PassCarriesTheKeyLightAndTheFirstPointLights) {
+  AddCamera();
+  AddToy("Toy", Material::Create("Squish/Lit"));
+  auto add = [&](LightKind kind, Vec3 pos, Color4 color, bool enabled = true) -> Light& {
+    SceneObject& o = world_.CurrentScene().CreateObject("Light");
+    o.GetTransform().SetPosition(pos);
+    Light& l = o.AddComponent<Light>();
+    l.kind = kind;
+    l.color = color;
+    l.intensity = 2;
+    l.range = 3;
+    l.SetEnabled(enabled);
+    return l;
+  };
+  add(LightKind::Point, {0, 0, 0}, {1, 0, 0, 1}, false);  // off: skipped
+  for (int i = 0; i < kMaxPointLights + 2; ++i) add(LightKind::Point, {static_cast<float>(i), 1, 0}, {0, 0.5f, 0, 1});
+  add(LightKind::Directional, {}, {0.5f, 0.5f, 0.5f, 1});
+  world_.Step(1.0 / 60);
+  const PassParams pass = FrameDraws("Squish/Lit").at(0).pass;
+  EXPECT_EQ(pass.lightColor, (Color4{1, 1, 1, 1}));  // the directional one, though made last
+  ASSERT_EQ(pass.pointLightCount, kMaxPointLights);
+  for (int i = 0; i < kMaxPointLights; ++i) {
+    const PassPointLight& p = pass.pointLights[static_cast<std::size_t>(i)];
+    EXPECT_EQ(p.position, (Vec3{static_cast<float>(i), 1, 0}));  // creation order
+    EXPECT_EQ(p.color, (Color4{0, 1, 0, 1}));
+    EXPECT_FLOAT_EQ(p.range, 3);
+  }
+}
+
 TEST_F(NullFrame, ScreenshotWithoutPixelsFailsWithAMessage) {
   AddCamera();
   world_.Step(1.0 / 60);
@@ -709,7 +793,8 @@ TEST_F(RenderAssets, TemplatesSetRenderComponentFields) {
         {"type": "Camera", "fields": {"main": true, "fieldOfView": 40, "backgroundColor": "#000000",
                                       "clear": "Depth", "cullingMask": 8}},
         {"type": "Bloom", "enabled": false, "fields": {"blurAmount": 0.75, "amount": 2.1, "threshold": 0.15}}]},
-      {"name": "Sun", "components": [{"type": "Light", "fields": {"intensity": 0.8, "color": [1, 0.9, 0.8]}}]}]}})");
+      {"name": "Sun", "components": [{"type": "Light", "fields": {"intensity": 0.8, "color": [1, 0.9, 0.8]}}]},
+      {"name": "Lamp", "components": [{"type": "Light", "fields": {"kind": "Point", "range": 2.5}}]}]}})");
   AssetDatabase db(root_);
   auto t = db.Load<Template>("templates/toy.json");
   ASSERT_TRUE(t) << t.error;
@@ -738,8 +823,16 @@ TEST_F(RenderAssets, TemplatesSetRenderComponentFields) {
   const Bloom& bloom = *a.FindChild("Camera")->GetComponent<Bloom>();
   EXPECT_FALSE(bloom.Enabled());
   EXPECT_FLOAT_EQ(bloom.amount, 2.1f);
+  // Switched off, but on its camera's list, ready to be switched on.
+  ASSERT_EQ(cam.postEffects.size(), 1u);
+  EXPECT_EQ(cam.postEffects[0].get(), &bloom.Effect());
+  EXPECT_FALSE(bloom.Effect().Enabled());
   const Light& sun = *a.FindChild("Sun")->GetComponent<Light>();
   EXPECT_FLOAT_EQ(sun.intensity, 0.8f);
+  EXPECT_EQ(sun.kind, LightKind::Directional);
+  const Light& lamp = *a.FindChild("Lamp")->GetComponent<Light>();
+  EXPECT_EQ(lamp.kind, LightKind::Point);
+  EXPECT_FLOAT_EQ(lamp.range, 2.5f);
   EXPECT_EQ(Camera::Main(world.CurrentScene()), &cam);
 }
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -273,6 +276,127 @@ TEST_F(SqliteStore, FallsBackToMemoryWhenNoFolderCanBeMade) {
   EXPECT_EQ(s->GetInt("GDPR"), 1);
   EXPECT_EQ(ReadFile(dir_.Path() / "data"), "a plain file where the folder should be");
 }
+
+// ---- File states at open ------------------------------------------------------------------
+
+// Runs `body` in a child process, as an unprivileged user when this one is root (root writes
+// read-only files and folders regardless). Returns what `body` reported as wrong, "" when nothing.
+std::string RunUnprivileged(const fs::path& dir, const std::function<std::string()>& body) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() == 0) {
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+      if (lchown(entry.path().c_str(), kNobody, kNobody) != 0) return "chown failed";
+    }
+    if (chown(dir.c_str(), kNobody, kNobody) != 0) return "chown failed";
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return "pipe failed";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string wrong;
+    if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      wrong = "could not drop privileges";
+    } else {
+      wrong = body();
+    }
+    const ssize_t written = write(fds[1], wrong.data(), wrong.size());
+    _exit(written == static_cast<ssize_t>(wrong.size()) ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string wrong;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) wrong.append(buffer, n);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) wrong += " (child failed)";
+  return wrong;
+}
+
+// Flips bits in the header of the table's page, where the cell count and cell offsets live.
+void FlipTablePageBits(const fs::path& file) {
+  std::string b = ReadFile(file);
+  const std::size_t pageSize =
+      (static_cast<unsigned char>(b[16]) << 8) | static_cast<unsigned char>(b[17]);
+  for (std::size_t at : {3u, 4u, 9u, 11u}) b.at(pageSize + at) ^= 0x5a;
+  WriteFile(file, b);
+}
+
+enum class After { ReadsAndKeeps, ReadsButKeepsNothing, MovedAsideAndFresh };
+
+struct FileStateCase {
+  const char* name;
+  std::function<void(const fs::path& file)> spoil;
+  After after;
+  std::optional<LogLevel> logged;  // the one line written at open, if any
+  friend void PrintTo(const FileStateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SqliteFileState : public SqliteStore, public ::testing::WithParamInterface<FileStateCase> {};
+
+TEST_P(SqliteFileState, OpensAsTheFileAllows) {
+  {
+    auto s = Open();
+    for (int i = 0; i < 40; ++i) s->SetInt("toy " + std::to_string(i), i);
+    s->SetInt("GDPR", 1);
+  }
+  const std::string wrong = RunUnprivileged(dir_.Path(), [&]() -> std::string {
+    GetParam().spoil(File());
+    const std::string bytes = ReadFile(File());
+    std::string problems;
+    auto expect = [&](bool ok, const char* what) {
+      if (!ok) problems += std::string(what) + "; ";
+    };
+    {
+      auto s = Open();
+      const auto lines = log_.Lines();
+      expect(lines.size() == (GetParam().logged ? 1u : 0u), "number of log lines");
+      if (GetParam().logged && !lines.empty()) expect(lines[0].level == *GetParam().logged, "level");
+      const bool reads = GetParam().after != After::MovedAsideAndFresh;
+      expect(s->GetInt("GDPR") == (reads ? 1 : 0), "value read");
+      expect(s->GetInt("toy 39") == (reads ? 39 : 0), "last value read");
+      expect(s->MovedAsideTo().has_value() == !reads, "moved aside");
+      expect(s->IsPersistent() == (GetParam().after != After::ReadsButKeepsNothing), "persistent");
+      if (!reads) expect(ReadFile(*s->MovedAsideTo()) == bytes, "moved file kept byte for byte");
+      if (reads) expect(ReadFile(File()) == bytes, "file left as it was by the open");
+      s->SetInt("GDPR", 2);
+      expect(s->GetInt("GDPR") == 2, "change holds for the run");
+      expect(log_.Lines().size() == lines.size(), "a write adds no log line");
+    }
+    const int reopened = Open()->GetInt("GDPR");
+    expect(reopened == (GetParam().after == After::ReadsButKeepsNothing ? 1 : 2),
+           "value after reopening");
+    return problems;
+  });
+  EXPECT_EQ(wrong, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqliteFileState,
+    ::testing::Values(
+        FileStateCase{"GoodFile", [](const fs::path&) {}, After::ReadsAndKeeps, std::nullopt},
+        FileStateCase{"ReadOnlyFile", [](const fs::path& f) { chmod(f.c_str(), 0444); },
+                      After::ReadsButKeepsNothing, LogLevel::Warning},
+        FileStateCase{"ReadOnlyFolder",
+                      [](const fs::path& f) { chmod(f.parent_path().c_str(), 0555); },
+                      After::ReadsButKeepsNothing, LogLevel::Warning},
+        FileStateCase{"ReadOnlyFileAndFolder",
+                      [](const fs::path& f) {
+                        chmod(f.c_str(), 0444);
+                        chmod(f.parent_path().c_str(), 0555);
+                      },
+                      After::ReadsButKeepsNothing, LogLevel::Warning},
+        FileStateCase{"CorruptHeader",
+                      [](const fs::path& f) {
+                        std::string b = ReadFile(f);
+                        b.replace(0, 16, "not a database!!");
+                        WriteFile(f, b);
+                      },
+                      After::MovedAsideAndFresh, LogLevel::Error},
+        FileStateCase{"BitFlippedPages", FlipTablePageBits, After::MovedAsideAndFresh,
+                      LogLevel::Error}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The data folder -----------------------------------------------------------------------
 

@@ -24,13 +24,6 @@ Vec2 UiScreenSize(const World& world);
 
 namespace sq::detail {
 
-// True once the UI's asset types are registered (referenced so that linking the UI keeps them).
-bool UiAssetTypesRegistered();
-
-}  // namespace sq::detail
-
-namespace sq::detail {
-
 // The live component of exactly type T (a final UI type) on `o`: one type comparison a
 // component instead of a dynamic_cast, since the UI looks these up for every object it walks.
 template <typename T>

@@ -30,8 +30,8 @@ class ResetCounter : public Component {
   int resets = 0;
   void Reset() { ++resets; }
 };
-const auto kResetCounter =
-    ComponentType<ResetCounter>("UiTestResetCounter").Method("Reset", &ResetCounter::Reset);
+const auto kResetCounter = ComponentType<ResetCounter>(TypeRegistry::Global(), "UiTestResetCounter")
+                               .Method("Reset", &ResetCounter::Reset);
 
 constexpr const char* kScreen = R"({"object": {
   "name": "Screen",

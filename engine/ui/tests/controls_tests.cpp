@@ -384,6 +384,46 @@ TEST_F(Field, TheCaretMovesAndEditsInsideMultiByteText) {
   EXPECT_EQ(field->CaretPosition(), 4u);
 }
 
+// Keys and text that arrive in one frame are applied in the order they were typed.
+struct KeystrokeCase {
+  const char* name;
+  std::vector<Input::Keystroke> strokes;  // all in one frame, the field holding "12"
+  const char* text;
+};
+
+class FieldKeystrokes : public Field, public ::testing::WithParamInterface<KeystrokeCase> {};
+
+TEST_P(FieldKeystrokes, AppliesEveryStrokeOfAFrameInOrder) {
+  field->SetText("12");
+  Tap(at);
+  ASSERT_TRUE(field->IsFocused());
+  for (const Input::Keystroke& k : GetParam().strokes) {
+    if (k.text.empty())
+      input.KeyPress(k.key);
+    else
+      input.TypeText(k.text);
+  }
+  Frame();
+  EXPECT_EQ(field->GetText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FieldKeystrokes,
+    ::testing::Values(
+        KeystrokeCase{"end_backspace_type",
+                      {{Key::End, ""}, {Key::Backspace, ""}, {Key::Unknown, "7"}},
+                      "17"},
+        KeystrokeCase{"type_then_backspace", {{Key::Unknown, "7"}, {Key::Backspace, ""}}, "12"},
+        KeystrokeCase{"same_key_twice", {{Key::Backspace, ""}, {Key::Backspace, ""}}, ""},
+        KeystrokeCase{"caret_moves_between_texts",
+                      {{Key::Home, ""}, {Key::Unknown, "7"}, {Key::End, ""}, {Key::Unknown, "8"}},
+                      "7128"},
+        KeystrokeCase{"left_between_texts",
+                      {{Key::Unknown, "3"}, {Key::Left, ""}, {Key::Unknown, "4"}},
+                      "1243"},
+        KeystrokeCase{"nothing_after_return", {{Key::Return, ""}, {Key::Unknown, "9"}}, "12"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct ContentCase {
   const char* name;
   InputContentType type;
@@ -412,6 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase{"integer", InputContentType::IntegerNumber, 0, "-12a.5-", "-125"},
         ContentCase{"decimal", InputContentType::DecimalNumber, 0, "-1.2.3x", "-1.23"},
         ContentCase{"decimal_comma", InputContentType::DecimalNumber, 0, "0,25", "0.25"},
+        ContentCase{"decimal_exponent", InputContentType::DecimalNumber, 0, "1e-3", "1e-3"},
+        ContentCase{"decimal_exponent_once", InputContentType::DecimalNumber, 0, "2E+5e-", "2E+5"},
+        ContentCase{"decimal_exponent_after_digits", InputContentType::DecimalNumber, 0, "e.5e2.1",
+                    ".5e21"},
         ContentCase{"limit", InputContentType::Standard, 3, "abcdef", "abc"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,8 +46,8 @@ class ProbeView : public Component, public Injectable<ProbeView> {
 // Placed in the scene on an inactive object; found by the installer's hierarchy binding.
 class ProbeCamera : public Component {};
 
-const auto kProbeView = ComponentType<ProbeView>("ProbeView").Field("label", &ProbeView::label);
-const auto kProbeCamera = ComponentType<ProbeCamera>("ProbeCamera");
+const auto kProbeView = ComponentType<ProbeView>(TypeRegistry::Global(), "ProbeView").Field("label", &ProbeView::label);
+const auto kProbeCamera = ComponentType<ProbeCamera>(TypeRegistry::Global(), "ProbeCamera");
 
 struct Record {
   int value = 0;
@@ -103,11 +103,11 @@ class TestInstaller final : public InstallerAsset {
 };
 
 const auto kTestInstaller =
-    SettingsType<TestInstaller>("TestInstaller").Field("screen", &TestInstaller::screen);
+    SettingsType<TestInstaller>(TypeRegistry::Global(), "TestInstaller").Field("screen", &TestInstaller::screen);
 
 // A settings asset that installs nothing.
 class PlainAsset final : public SettingsAsset {};
-const auto kPlainAsset = SettingsType<PlainAsset>("PlainAsset");
+const auto kPlainAsset = SettingsType<PlainAsset>(TypeRegistry::Global(), "PlainAsset");
 
 struct SceneLoading : ::testing::Test {
   fs::path root;

@@ -1,0 +1,11 @@
+#include "app/game_types.h"
+
+#include "effects/effect_types.h"
+#include "engine/app/engine_types.h"
+#include "softbody/softbody_types.h"
+
+void RegisterGameTypes(sq::TypeRegistry& registry) {
+  sq::RegisterEngineTypes(registry);
+  Squeezer::RegisterSoftbodyTypes(registry);
+  RegisterEffectTypes(registry);
+}

@@ -1,0 +1,102 @@
+#include "effects/effect_types.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "effects/classic/classic_types.h"
+#include "effects/fps_display.h"
+#include "effects/lightning_arc.h"
+#include "effects/material_in_out.h"
+#include "effects/menu_controller.h"
+#include "effects/move.h"
+#include "effects/ping_material.h"
+#include "effects/press_markers.h"
+#include "effects/slide_animation.h"
+#include "effects/test.h"
+#include "effects/vertex_drawer.h"
+#include "engine/assets/registry.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+
+namespace {
+
+// Reads an asset path into a shared object.
+template <typename T, typename Held = std::shared_ptr<T>>
+std::function<void(const nlohmann::json&, Held*, sq::FieldReader&)> SharedAsset() {
+  return [](const nlohmann::json& j, Held* target, sq::FieldReader& r) {
+    sq::AssetRef<T> ref;
+    sq::FieldCodec<sq::AssetRef<T>>::Read(j, ref, r);
+    if (target) *target = ref.Shared();
+  };
+}
+
+}  // namespace
+
+struct EffectTypes {
+  static void Register(sq::TypeRegistry& registry) {
+    using sq::ComponentType;
+    using sq::Material;
+    using MaterialPtr = std::shared_ptr<Material>;
+    ComponentType<VertexDrawer>(registry, "VertexDrawer")
+        .Field<MaterialPtr>("initMaterial", "a material's asset path", SharedAsset<Material>(),
+                            &VertexDrawer::initMaterial)
+        .Field<MaterialPtr>("mat", "a material's asset path", SharedAsset<Material>(),
+                            &VertexDrawer::mat)
+        .Field<std::shared_ptr<sq::Mesh>>("mesh", "a mesh's asset path (.glb, .gltf, .obj)",
+                                          SharedAsset<sq::Mesh>(), &VertexDrawer::mesh)
+        .Method("SetSize", &VertexDrawer::SetSize);
+    ComponentType<PressMarkers>(registry, "PressMarkers")
+        .Field("drawer", &PressMarkers::drawer)
+        .Field("size", &PressMarkers::size)
+        .Field("shown", &PressMarkers::shown);
+    ComponentType<LightningArc>(registry, "LightningArc")
+        .Field("m_LineRenderer", &LightningArc::m_LineRenderer)
+        .Field("m_DistancePerSegment", &LightningArc::m_DistancePerSegment)
+        .Field("m_StartPoint", &LightningArc::m_StartPoint)
+        .Field("m_EndPoint", &LightningArc::m_EndPoint)
+        .Field("m_DecaySpeed", &LightningArc::m_DecaySpeed)
+        .Method("RandomizeLine", &LightningArc::RandomizeLine)
+        .Method("Decay", &LightningArc::Decay);
+    ComponentType<PingMaterial>(registry, "PingMaterial")
+        .Field("meshRenderer", &PingMaterial::meshRenderer)
+        .Field<MaterialPtr>("pingToMaterial", "a material's asset path", SharedAsset<Material>(),
+                            &PingMaterial::pingToMaterial)
+        .Field("pingTime", &PingMaterial::pingTime)
+        .Method("DoPing", &PingMaterial::DoPing);
+    ComponentType<MaterialInOut>(registry, "MaterialInOut")
+        .Field("target", &MaterialInOut::target)
+        .Field<MaterialPtr>("defaultMaterial", "a material's asset path", SharedAsset<Material>(),
+                            &MaterialInOut::defaultMaterial)
+        .Field<MaterialPtr>("downMaterial", "a material's asset path", SharedAsset<Material>(),
+                            &MaterialInOut::downMaterial)
+        .Field("inTime", &MaterialInOut::inTime)
+        .Field("outTime", &MaterialInOut::outTime)
+        .Method("Play", &MaterialInOut::Play);
+    using Sprites = std::vector<std::shared_ptr<const sq::Texture>>;
+    ComponentType<SlideAnimation>(registry, "SlideAnimation")
+        .Field("button", &SlideAnimation::button)
+        .Field("image", &SlideAnimation::image)
+        .Field("audio", &SlideAnimation::audio)
+        .Field("waitTime", &SlideAnimation::waitTime)
+        .Field<Sprites>(
+            "sprites", "a list of texture asset paths",
+            [](const nlohmann::json& j, Sprites* target, sq::FieldReader& r) {
+              std::vector<sq::AssetRef<sq::Texture>> refs;
+              sq::FieldCodec<std::vector<sq::AssetRef<sq::Texture>>>::Read(j, refs, r);
+              if (!target) return;
+              target->clear();
+              for (const auto& ref : refs) target->push_back(ref.Shared());
+            },
+            &SlideAnimation::sprites);
+    ComponentType<MenuController>(registry, "MenuController").Field("moveSpeed", &MenuController::moveSpeed);
+    ComponentType<Move>(registry, "Move").Field("speed", &Move::speed).Field("Tiles", &Move::Tiles);
+    ComponentType<FPSDisplay>(registry, "FPSDisplay").Field("shown", &FPSDisplay::shown);
+    ComponentType<Test>(registry, "Test").Field("path", &Test::path);
+  }
+};
+
+void RegisterEffectTypes(sq::TypeRegistry& registry) {
+  EffectTypes::Register(registry);
+  RegisterClassicTypes(registry);
+}

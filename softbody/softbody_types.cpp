@@ -1,0 +1,15 @@
+#include "softbody/softbody_types.h"
+
+#include "softbody/detail/types.h"
+
+namespace Squeezer {
+
+void RegisterSoftbodyTypes(sq::TypeRegistry& registry) {
+  RegisterSqueezerTypes(registry);
+  RegisterTouchControllerTypes(registry);
+  RegisterDecalDrawerTypes(registry);
+  RegisterToySwitcherTypes(registry);
+  RegisterSettingsUiTypes(registry);
+}
+
+}  // namespace Squeezer

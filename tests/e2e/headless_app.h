@@ -1,0 +1,26 @@
+#pragma once
+// The app the end-to-end tests drive: offscreen OpenGL, the null audio device, stored settings in
+// memory, the shipped assets.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/app/app.h"
+
+namespace e2e {
+
+// nullptr when this machine has no offscreen OpenGL; `error` then says why.
+inline std::unique_ptr<sq::App> HeadlessApp(const std::string& title, int width, int height,
+                                            std::string* error) {
+  return sq::App::Create({.title = title,
+                          .width = width,
+                          .height = height,
+                          .headless = true,
+                          .nullAudio = true,
+                          .memoryStorage = true,
+                          .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
+                         error);
+}
+
+}  // namespace e2e
