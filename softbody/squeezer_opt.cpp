@@ -7,6 +7,7 @@
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/frame_stats.h"
 #include "softbody/detail/types.h"
 #include "softbody/sound_copy.h"
 
@@ -67,6 +68,7 @@ void SqueezerOpt::OnStart() {
 }
 
 void SqueezerOpt::OnUpdate() {
+  const sq::FrameStats::Section timed(GetWorld().Service<sq::FrameStats>(), "deformer");
   const SqueezerSettings& settings = squeezerSettings_ ? *squeezerSettings_ : *fallbackSettings_;
   core_.UpdateJob(settings, GetWorld().Time().DeltaTime());
   lastPasses_ = core_.UpdateVertecies();

@@ -1,4 +1,4 @@
-// squish run SCRIPT [--headless] [--screenshots DIR]
+// squish run SCRIPT [--headless] [--screenshots DIR] [--frame-stats]
 // Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
 // 2 the script or its scene is malformed.
 
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/commands/commands.h"
@@ -15,6 +16,7 @@
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
 #include "engine/assets/scenes.h"
+#include "engine/scene/frame_stats.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct RunArgs {
   bool nullRender = false;
   std::string screenshots;
   std::string dataDir;
+  bool frameStats = false;
 };
 
 int RunSession(const RunArgs& args) {
@@ -69,7 +72,10 @@ int RunSession(const RunArgs& args) {
       args.screenshots.empty()
           ? std::filesystem::path("out") / std::filesystem::path(args.script).stem()
           : std::filesystem::path(args.screenshots);
+  std::optional<sq::FrameStats> stats;
+  if (args.frameStats) stats.emplace(app->GetWorld());
   const sq::SessionResult result = sq::RunSessionSteps(*app, script, dir);
+  if (stats) stats->Report(stdout);
   if (!result.ok) {
     std::fprintf(stderr, "squish run: %s: %s\n", args.script.c_str(), result.error.c_str());
     return 1;
@@ -88,6 +94,8 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_flag("--null-render", args->nullRender, "No OpenGL at all (no screenshots)");
   cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
   cmd->add_option("--data-dir", args->dataDir, "Data folder (recordings)");
+  cmd->add_flag("--frame-stats", args->frameStats,
+                "At the end, print the frame time split and the median and 95th percentile");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);
