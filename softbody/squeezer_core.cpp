@@ -17,6 +17,7 @@ constexpr int kBatch = 64;
 // The records a worker takes from a ring at a time.
 constexpr std::size_t kWaveChunk = 64;
 constexpr int kSpinsBeforeYield = 256;
+constexpr int kYieldsBeforeSleep = 32;
 // How many records ahead the ring walk fetches a record, its links and its neighbours.
 constexpr std::size_t kAheadRecord = 12, kAheadLinks = 6, kAheadNeighbours = 3;
 
@@ -299,14 +300,21 @@ int SqueezerCore::RunRings() {
         const std::size_t at = tail.fetch_add(sink.indices.size(), std::memory_order_relaxed);
         std::copy(sink.indices.begin(), sink.indices.end(), list + at);
         sink.indices.clear();
-        ring.done.fetch_add(to - from, std::memory_order_release);
+        if (ring.done.fetch_add(to - from, std::memory_order_acq_rel) + (to - from) == size)
+          ring.done.notify_all();
       }
-      // A short wait for the ring's last chunks; a worker the system paused gets the core back.
-      for (int spins = 0; ring.done.load(std::memory_order_acquire) != size; ++spins) {
+      // A short wait for the ring's last chunks; a worker the system paused gets the core back,
+      // and a longer wait sleeps until the last chunk is in, leaving the cores to the other
+      // threads of the process (the renderer's) instead of spinning against them.
+      for (int spins = 0;; ++spins) {
+        const std::size_t done = ring.done.load(std::memory_order_acquire);
+        if (done == size) break;
         if (spins < kSpinsBeforeYield)
           SpinPause();
-        else
+        else if (spins < kSpinsBeforeYield + kYieldsBeforeSleep)
           std::this_thread::yield();
+        else
+          ring.done.wait(done, std::memory_order_acquire);
       }
       // Nobody appends to ring k + 1 any more, and nobody starts it before its end is known:
       // every worker that gets here reads the same tail.
