@@ -1,7 +1,9 @@
 // The soft-toy deformer's frame on an icosphere-like closed toy of about 100 000 welded
 // vertices, four fingers pressing and dragging at the tuning defaults. The argument of each case
-// is the number of worker threads. After the run the ratios the deformer is held to are printed
-// (on standard error when the output format is not the console's).
+// is the number of worker threads. Each frame case also reports the milliseconds a frame spends
+// in each step (pressure pass, relaxation, ring collection, mesh write, normals). After the run
+// the ratios the deformer is held to are printed (on standard error when the output format is
+// not the console's).
 
 #include <benchmark/benchmark.h>
 
@@ -80,8 +82,17 @@ constexpr int k10k = 32;    // 10 242
 void RunFrames(benchmark::State& state, int frequency, Schedule schedule) {
   sq::Jobs::SetWorkerCount(static_cast<int>(state.range(0)));
   Squeeze squeeze(Toy(frequency), schedule);
+  PhaseTimes times;
+  squeeze.core.SetPhaseTimes(&times);
   for (auto _ : state) squeeze.Frame();
+  squeeze.core.SetPhaseTimes(nullptr);
   state.counters["vertices"] = static_cast<double>(squeeze.core.Vertices().size());
+  const double perFrame = times.frames > 0 ? 1e3 / times.frames : 0.0;
+  state.counters["press_ms"] = times.pressure * perFrame;
+  state.counters["relax_ms"] = times.relaxation * perFrame;
+  state.counters["collect_ms"] = times.collection * perFrame;
+  state.counters["mesh_ms"] = times.meshWrite * perFrame;
+  state.counters["normals_ms"] = times.normals * perFrame;
   sq::Jobs::SetWorkerCount(0);
 }
 
@@ -95,14 +106,46 @@ void BM_FrameRing10k(benchmark::State& state) {
   RunFrames(state, k10k, Schedule::Ring);
 }
 
-// One streaming copy of the arrays a frame must at least touch: vertex records, links and the
-// mesh positions.
-void BM_StreamCopy(benchmark::State& state) {
-  const BakedToy& toy = Toy(k100k);
+// A started deformer on the 100k toy, for the streaming baselines.
+struct Arrays {
   detail::ToyFrame host;
   SqueezerCore core;
-  core.Start(toy.cache.vertices, static_cast<int>(toy.cache.meshVertexCount), toy.mesh.indices,
-             host);
+  Arrays() {
+    const BakedToy& toy = Toy(k100k);
+    core.Start(toy.cache.vertices, static_cast<int>(toy.cache.meshVertexCount), toy.mesh.indices,
+               host);
+  }
+};
+
+// The sum of an array read as 64-bit words (every array here is a whole number of them).
+std::uint64_t SumWords(const void* data, std::size_t bytes) {
+  const auto* w = static_cast<const std::uint64_t*>(data);
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < bytes / sizeof(std::uint64_t); ++i) sum += w[i];
+  return sum;
+}
+
+// One read, on one thread, of every array a frame must touch: vertex records, links and the mesh
+// positions.
+void BM_StreamRead(benchmark::State& state) {
+  const Arrays arrays;
+  const SqueezerCore& core = arrays.core;
+  const std::size_t bytes = core.Vertices().size_bytes() + core.Connections().size_bytes() +
+                            core.VerticesPositions().size_bytes();
+  for (auto _ : state) {
+    std::uint64_t sum = SumWords(core.Vertices().data(), core.Vertices().size_bytes());
+    sum += SumWords(core.Connections().data(), core.Connections().size_bytes());
+    sum += SumWords(core.VerticesPositions().data(), core.VerticesPositions().size_bytes());
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(bytes));
+}
+
+// One streaming copy of the same arrays.
+void BM_StreamCopy(benchmark::State& state) {
+  const Arrays arrays;
+  const SqueezerCore& core = arrays.core;
   const std::size_t vertexBytes = core.Vertices().size_bytes();
   const std::size_t linkBytes = core.Connections().size_bytes();
   const std::size_t meshBytes = core.VerticesPositions().size_bytes();
@@ -121,7 +164,8 @@ void BM_StreamCopy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameLiteral)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FrameRing)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRing)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameRing10k)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -156,15 +200,21 @@ void PrintRatios(const std::map<std::string, double>& ms, std::FILE* out) {
     return it == ms.end() ? 0.0 : it->second;
   };
   auto line = [&](const char* what, double num, double den, const char* target) {
-    if (num > 0 && den > 0) std::fprintf(out, "%-46s %7.2fx  (%s)\n", what, num / den, target);
+    if (num <= 0 || den <= 0) return;
+    std::fprintf(out, "%-52s %7.2fx", what, num / den);
+    std::fprintf(out, *target ? "  (%s)\n" : "%s\n", target);
   };
   const double literal = get("BM_FrameLiteral/1"), ring1 = get("BM_FrameRing/1"),
-               ring2 = get("BM_FrameRing/2"), copy = get("BM_StreamCopy");
+               ring2 = get("BM_FrameRing/2"), read = get("BM_StreamRead");
   std::fprintf(out, "ratios (one run, real time)\n");
   line("literal / ring schedule, 1 thread", literal, ring1, "target >= 10");
   line("ring 1 thread / ring 2 threads", ring1, ring2, "target >= 1.6 on 2+ cores");
-  line("100k frame, ring 1 thread / streaming copy", ring1, copy, "target <= 4");
-  line("100k frame, ring 2 threads / streaming copy", ring2, copy, "target <= 4");
+  for (const int threads : {1, 2, 4, 8}) {
+    const std::string name = "BM_FrameRing/" + std::to_string(threads);
+    const std::string what =
+        "100k frame, ring " + std::to_string(threads) + " thread(s) / streaming read";
+    line(what.c_str(), get(name.c_str()), read, threads == 1 ? "target <= 2.5" : "");
+  }
 }
 
 }  // namespace

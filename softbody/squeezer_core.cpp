@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/log/log.h"
 #include "math/scalar.h"
@@ -12,12 +14,61 @@ namespace Squeezer {
 namespace {
 
 constexpr int kBatch = 64;
+// The records a worker takes from a ring at a time.
+constexpr std::size_t kWaveChunk = 64;
+constexpr int kSpinsBeforeYield = 256;
+constexpr int kYieldsBeforeSleep = 32;
+// How many records ahead the ring walk fetches a record, its links and its neighbours.
+constexpr std::size_t kAheadRecord = 12, kAheadLinks = 6, kAheadNeighbours = 3;
+
+// Adds the wall-clock time of its scope to *slot, when there is one.
+class PhaseClock {
+ public:
+  explicit PhaseClock(double* slot) : slot_(slot) {
+    if (slot_) start_ = std::chrono::steady_clock::now();
+  }
+  ~PhaseClock() {
+    if (slot_)
+      *slot_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+  PhaseClock(const PhaseClock&) = delete;
+  PhaseClock& operator=(const PhaseClock&) = delete;
+
+ private:
+  double* slot_;
+  std::chrono::steady_clock::time_point start_;
+};
+
+void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// One ring of the wave: how many of its records were handed out and how many are done, and
+// where it ends in the ring list (-1 until the ring below it is done).
+struct alignas(64) RingCounters {
+  std::atomic<std::size_t> claimed{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<std::int64_t> end{-1};
+};
 
 std::uint8_t LoadFlag(const std::uint8_t* flag) {
   return std::atomic_ref<const std::uint8_t>(*flag).load(std::memory_order_relaxed);
 }
 void ClearFlag(std::uint8_t* flag) {
   std::atomic_ref<std::uint8_t>(*flag).store(0, std::memory_order_relaxed);
+}
+void SetFlagByte(std::uint8_t* flag) {
+  std::atomic_ref<std::uint8_t>(*flag).store(1, std::memory_order_relaxed);
+}
+
+// The position a record gives the mesh: its own, or its rest position (also put back into the
+// record) once its own is no longer finite.
+Vec3 FinitePosition(VertexData& r) {
+  if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
+    r.current = r.init;
+  return r.current;
 }
 
 }  // namespace
@@ -125,6 +176,7 @@ void SqueezerCore::PutAtRest() {
     v.current = v.init;
     v.loopIndex = 0;
   }
+  meshAll_ = true;
 }
 
 void SqueezerCore::UpdateJob(const SqueezerSettings& settings, float dt) {
@@ -151,76 +203,159 @@ void SqueezerCore::UpdateJob(const SqueezerSettings& settings, float dt) {
   if (host_) host_->SetDecalSize(fields_.decalSizeMult * radius);
 }
 
-void SqueezerCore::RunPass(bool collectRing) {
-  const SqueezerJob job = squeezerJob_;  // each pass runs on its own copy
-  if (!collectRing) {
-    sq::ParallelFor(job.vertexCount, kBatch, [&job](int i) { job.Execute(i); });
-    return;
-  }
-  const auto workers = static_cast<std::size_t>(sq::Jobs::WorkerCount());
-  if (sinks_.size() < workers) sinks_.resize(workers);
-  RingSink* sinks = sinks_.data();
-  if (job.loopIndex == 0) {
-    sq::ParallelForBatches(job.vertexCount, kBatch, [&job, sinks](int begin, int end) {
-      RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
-      for (int i = begin; i < end; ++i) job.Execute(i, sink);
-    });
-  } else {
-    const std::int32_t* ring = ring_.data();
-    sq::ParallelForBatches(static_cast<int>(ring_.size()), kBatch,
-                           [&job, sinks, ring](int begin, int end) {
-                             RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
-                             for (int i = begin; i < end; ++i) job.Execute(ring[i], sink);
-                           });
-  }
-  // The next ring. With one worker nobody lists a record twice; with several, two that marked
-  // the same record at once both listed it.
-  ring_.clear();
-  int filled = 0;
-  for (const RingSink& s : sinks_) filled += s.indices.empty() ? 0 : 1;
-  if (filled <= 1) {
-    for (RingSink& s : sinks_) {
-      ring_.insert(ring_.end(), s.indices.begin(), s.indices.end());
-      s.indices.clear();
-    }
-  } else {
-    if (listedIn_.size() != vertices_.Size()) listedIn_.assign(vertices_.Size(), 0);
-    if (++collection_ == 0) {
-      std::fill(listedIn_.begin(), listedIn_.end(), 0);
-      collection_ = 1;
-    }
-    for (RingSink& s : sinks_) {
-      for (std::int32_t i : s.indices) {
-        std::uint32_t& mark = listedIn_[static_cast<std::size_t>(i)];
-        if (mark == collection_) continue;
-        mark = collection_;
-        ring_.push_back(i);
-      }
-      s.indices.clear();
-    }
-  }
-  std::sort(ring_.begin(), ring_.end());
-}
-
 int SqueezerCore::UpdateVertecies() {
   if (!live_) return 0;
-  const bool ring = schedule_ == Schedule::Ring && squeezerJob_.AnyTouchActive();
+  if (phaseTimes_) ++phaseTimes_->frames;
+  // Moves the mesh has not received yet are only known as "somewhere": write all next time.
+  if (!meshWritten_) meshAll_ = true;
+  meshWritten_ = false;
+  if (schedule_ == Schedule::Ring) return RunRings();
+  meshAll_ = true;
   int passes = 0;
-  int i = 0;
-  for (;;) {
+  for (int i = 0;; ++i) {
     ClearFlag(updatePtr_);
     squeezerJob_.loopIndex = i;
-    RunPass(ring);
+    {
+      const PhaseClock clock(Phase(i == 0 ? &PhaseTimes::pressure : &PhaseTimes::relaxation));
+      const SqueezerJob job = squeezerJob_;  // each pass runs on its own copy
+      sq::ParallelFor(job.vertexCount, kBatch, [&job](int r) { job.Execute(r); });
+    }
     ++passes;
     if (i >= maxPassIndex) {
       sq::Log::Error("To vertex updated {0} times. Force interrupt loop", i);
       break;
     }
-    ++i;
     if (LoadFlag(updatePtr_) == 0) break;
   }
-  ring_.clear();
   return passes;
+}
+
+int SqueezerCore::RunRings() {
+  const std::size_t records = vertices_.Size();
+  if (ringList_.size() != records) ringList_.assign(records, 0);
+  ringCount_ = 0;
+  moved_.clear();
+  const auto workers = static_cast<std::size_t>(sq::Jobs::WorkerCount());
+  if (sinks_.size() < workers) sinks_.resize(workers);
+  const bool touched = squeezerJob_.AnyTouchActive();
+  ClearFlag(updatePtr_);
+  squeezerJob_.loopIndex = 0;
+  {
+    const PhaseClock clock(Phase(&PhaseTimes::pressure));
+    const SqueezerJob job = squeezerJob_;
+    RingSink* sinks = sinks_.data();
+    sq::ParallelForBatches(job.vertexCount, kBatch, [&job, sinks](int begin, int end) {
+      RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
+      for (int i = begin; i < end; ++i) job.Execute(i, sink);
+    });
+  }
+  GatherSinks();
+  if (!touched || ringCount_ == 0) return 1;  // nothing pressed: no iteration follows
+
+  // The relaxation iterations as one wave over the ring list: ring k is [end of ring k - 1,
+  // end of ring k), and its records append ring k + 1 behind the list's tail. The workers take
+  // chunks of the current ring; whoever runs out waits until the ring is done, so that every
+  // record of ring k + 1 sees ring k final, exactly as the passes of the literal schedule do.
+  // Each record joins at most one ring a frame, so the list never outgrows the records.
+  std::array<RingCounters, maxPassIndex + 2> rings;
+  rings[1].end.store(static_cast<std::int64_t>(ringCount_), std::memory_order_relaxed);
+  alignas(64) std::atomic<std::size_t> tail{ringCount_};
+  const bool shared = workers > 1;
+  std::int32_t* list = ringList_.data();
+  const SqueezerJob base = squeezerJob_;
+  RingSink* sinks = sinks_.data();
+  const auto walk = [&](int, int) {
+    RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
+    SqueezerJob job = base;
+    const VertexData* v = job.vertexData;
+    std::size_t begin = 0;
+    for (std::int32_t k = 1; k <= maxPassIndex; ++k) {
+      RingCounters& ring = rings[static_cast<std::size_t>(k)];
+      const auto end = static_cast<std::size_t>(ring.end.load(std::memory_order_acquire));
+      if (begin == end) return;
+      job.loopIndex = k;
+      const std::int32_t* r = list + begin;
+      const std::size_t size = end - begin;
+      for (;;) {
+        const std::size_t from = ring.claimed.fetch_add(kWaveChunk, std::memory_order_relaxed);
+        if (from >= size) break;
+        const std::size_t to = std::min(size, from + kWaveChunk);
+        // The records, their links and their neighbours are fetched a few turns ahead.
+        for (std::size_t i = from; i < to; ++i) {
+          if (i + kAheadRecord < size) __builtin_prefetch(&v[r[i + kAheadRecord]]);
+          if (i + kAheadLinks < size) {
+            const VertexData& a = v[r[i + kAheadLinks]];
+            const char* links = reinterpret_cast<const char*>(a.connectionsPtr);
+            const std::size_t bytes =
+                static_cast<std::size_t>(a.connectionCount) * sizeof(Connection);
+            for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(links + b);
+          }
+          if (i + kAheadNeighbours < size) {
+            const VertexData& a = v[r[i + kAheadNeighbours]];
+            for (std::int32_t c = 0; c < a.connectionCount; ++c)
+              __builtin_prefetch(a.connectionsPtr[c].vertexPtr);
+          }
+          job.Relax(r[i], sink, shared);
+        }
+        const std::size_t at = tail.fetch_add(sink.indices.size(), std::memory_order_relaxed);
+        std::copy(sink.indices.begin(), sink.indices.end(), list + at);
+        sink.indices.clear();
+        if (ring.done.fetch_add(to - from, std::memory_order_acq_rel) + (to - from) == size)
+          ring.done.notify_all();
+      }
+      // A short wait for the ring's last chunks; a worker the system paused gets the core back,
+      // and a longer wait sleeps until the last chunk is in, leaving the cores to the other
+      // threads of the process (the renderer's) instead of spinning against them.
+      for (int spins = 0;; ++spins) {
+        const std::size_t done = ring.done.load(std::memory_order_acquire);
+        if (done == size) break;
+        if (spins < kSpinsBeforeYield)
+          SpinPause();
+        else if (spins < kSpinsBeforeYield + kYieldsBeforeSleep)
+          std::this_thread::yield();
+        else
+          ring.done.wait(done, std::memory_order_acquire);
+      }
+      // Nobody appends to ring k + 1 any more, and nobody starts it before its end is known:
+      // every worker that gets here reads the same tail.
+      std::int64_t unknown = -1;
+      rings[static_cast<std::size_t>(k) + 1].end.compare_exchange_strong(
+          unknown, static_cast<std::int64_t>(tail.load(std::memory_order_acquire)),
+          std::memory_order_acq_rel, std::memory_order_acquire);
+      begin = end;
+    }
+  };
+  {
+    const PhaseClock clock(Phase(&PhaseTimes::relaxation));
+    sq::ParallelForBatches(static_cast<int>(workers), 1, walk);
+  }
+  ringCount_ = tail.load(std::memory_order_relaxed);
+  // One pass for each ring that ran, as the pass loop counts them.
+  int passes = 1;
+  std::size_t begin = 0;
+  for (std::size_t k = 1; k <= maxPassIndex; ++k) {
+    const auto end = static_cast<std::size_t>(rings[k].end.load(std::memory_order_relaxed));
+    if (begin == end) break;
+    ++passes;
+    begin = end;
+  }
+  if (passes > maxPassIndex) {
+    sq::Log::Error("To vertex updated {0} times. Force interrupt loop", maxPassIndex);
+    // The last pass asked for more when it marked a further ring.
+    if (ringCount_ != begin) SetFlagByte(updatePtr_);
+  }
+  return passes;
+}
+
+void SqueezerCore::GatherSinks() {
+  const PhaseClock clock(Phase(&PhaseTimes::collection));
+  for (RingSink& s : sinks_) {
+    std::copy(s.indices.begin(), s.indices.end(), ringList_.begin() + static_cast<std::ptrdiff_t>(ringCount_));
+    ringCount_ += s.indices.size();
+    moved_.insert(moved_.end(), s.moved.begin(), s.moved.end());
+    s.indices.clear();
+    s.moved.clear();
+  }
 }
 
 bool SqueezerCore::UpdateMesh() {
@@ -229,15 +364,49 @@ bool SqueezerCore::UpdateMesh() {
   const std::int32_t* start = meshTargetsStart_.data();
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
-  // Every mesh vertex is named by exactly one entry, so the writes never meet.
-  sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
-    VertexData& r = records[i];
-    if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
-      r.current = r.init;
-    const Vec3 p = r.current;
-    for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
-  });
-  if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
+  meshWritten_ = true;
+  const std::size_t listed = ringCount_ + moved_.size();
+  if (meshAll_ || listed > vertices_.Size() / 2) {
+    meshAll_ = false;
+    meshChanged_ = true;
+    {
+      const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
+      // Every mesh vertex is named by exactly one entry, so the writes never meet.
+      sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
+        const Vec3 p = FinitePosition(records[i]);
+        for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
+      });
+    }
+    const PhaseClock clock(Phase(&PhaseTimes::normals));
+    if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
+    return true;
+  }
+  // Only the records of this frame's rings and those its pressure or rest pass moved can differ
+  // from what the mesh holds.
+  meshChanged_ = listed > 0;
+  if (!meshChanged_) return true;
+  {
+    const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
+    sq::NormalCalculator* normals = hasTriangles_ ? &normalCalculator_ : nullptr;
+    const auto write = [=](std::int32_t i) {
+      const Vec3 p = FinitePosition(records[i]);
+      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
+        positions[targets[k]] = p;
+        if (normals) normals->MarkMoved(static_cast<std::size_t>(targets[k]));
+      }
+    };
+    const std::int32_t* ring = ringList_.data();
+    sq::ParallelFor(static_cast<int>(ringCount_), 256, [=](int n) { write(ring[n]); });
+    // A record the pressure pass moved and a ring then reached is written with its ring (ring
+    // numbers are this frame's whenever there are rings).
+    const bool rings = ringCount_ > 0;
+    const std::int32_t* moved = moved_.data();
+    sq::ParallelFor(static_cast<int>(moved_.size()), 256, [=](int n) {
+      if (!rings || records[moved[n]].loopIndex == 0) write(moved[n]);
+    });
+  }
+  const PhaseClock clock(Phase(&PhaseTimes::normals));
+  if (hasTriangles_) normalCalculator_.UpdateMoved(verticesPositions_, normals_);
   return true;
 }
 
@@ -407,7 +576,11 @@ void SqueezerCore::Release() {
   squeezerJob_.vertexCount = 0;
   squeezerJob_.updatePtr = nullptr;
   live_ = false;
-  ring_.clear();
+  ringCount_ = 0;
+  moved_.clear();
+  meshAll_ = true;
+  meshWritten_ = true;
+  meshChanged_ = false;
 }
 
 }  // namespace Squeezer

@@ -67,10 +67,22 @@ class ToyHost {
   virtual void PlayReleaseSound(Vec2 /*screenPosition*/) {}
 };
 
+// Wall-clock seconds spent in each step of the frames run while it was attached (SetPhaseTimes),
+// summed; for benchmarks and probes.
+struct PhaseTimes {
+  double pressure = 0.0;    // the pressure pass, or the rest pass
+  double relaxation = 0.0;  // the relaxation iterations
+  double collection = 0.0;  // gathering what the workers listed for the next iteration
+  double meshWrite = 0.0;   // positions into the mesh's array
+  double normals = 0.0;
+  int frames = 0;
+};
+
 // Which records a relaxation iteration visits. Both give the same result to the bit.
 enum class Schedule {
   Literal,  // every record in every pass
-  Ring,     // each iteration only the records of its ring, collected by the previous pass
+  Ring,     // each iteration only the records of its ring, collected by the previous pass; the
+            // mesh write and the normals only redo what moved
 };
 
 class SqueezerCore {
@@ -104,8 +116,14 @@ class SqueezerCore {
   int UpdateVertecies();
   // Writes every record's position to its mesh vertices and recomputes the normals; returns
   // false when inert (nothing written). A record whose position is no longer finite is put back
-  // at rest first, so the mesh never gets a non-finite vertex.
+  // at rest first, so the mesh never gets a non-finite vertex. After a ring-schedule frame only
+  // the records that moved are written and only the normals they change are recomputed: the
+  // result is the same.
   bool UpdateMesh();
+  // Whether the last UpdateMesh changed any position (the mesh needs no upload when not).
+  bool MeshChanged() const { return meshChanged_; }
+  // Adds the time of each step of the coming frames to *times (nullptr stops it).
+  void SetPhaseTimes(PhaseTimes* times) { phaseTimes_ = times; }
 
   // Finger operations, between frames. Ids outside 0..3 are refused with a warning.
   void StartTouch(int id, Vec3 worldPosition, Vec3 worldHitNormal);
@@ -137,7 +155,11 @@ class SqueezerCore {
 
  private:
   void CalculateVerteciesAndConnection();
-  void RunPass(bool collectRing);
+  int RunRings();
+  void GatherSinks();
+  double* Phase(double PhaseTimes::*step) const {
+    return phaseTimes_ ? &(phaseTimes_->*step) : nullptr;
+  }
   void PutAtRest();
 
   SqueezerFields fields_;
@@ -158,13 +180,21 @@ class SqueezerCore {
   std::vector<Vec3> normals_;
   sq::NormalCalculator normalCalculator_;
   bool hasTriangles_ = false;
-  // Ring schedule: the records of the ring the next iteration visits, and one collection
-  // buffer per worker thread.
-  std::vector<std::int32_t> ring_;
+  // Ring schedule: the rings of this frame one after the other (ring 1 first, each ring's
+  // records before those of the next; room for every record, ringCount_ of them used), the
+  // records the pressure or rest pass moved outside them, and one collection buffer per worker
+  // thread.
+  std::vector<std::int32_t> ringList_;
+  std::size_t ringCount_ = 0;
+  std::vector<std::int32_t> moved_;
   std::vector<RingSink> sinks_;
-  // Per record, the last collection that listed it (removes the rare double listing).
-  std::vector<std::uint32_t> listedIn_;
-  std::uint32_t collection_ = 0;
+  // The mesh write redoes everything (after a literal frame, at start, or when a frame's moves
+  // were not written), or only the records of rings_.
+  bool meshAll_ = true;
+  bool meshWritten_ = true;
+  bool meshChanged_ = false;
+  std::vector<std::uint32_t> movedMesh_;  // mesh vertices written by the last UpdateMesh
+  PhaseTimes* phaseTimes_ = nullptr;
   std::uint32_t restRequestsSeen_ = 0;
 };
 

@@ -15,8 +15,16 @@ std::int32_t LoadRing(const VertexData& v) {
 void StoreRing(VertexData& v, std::int32_t ring) {
   std::atomic_ref<std::int32_t>(v.loopIndex).store(ring, std::memory_order_relaxed);
 }
+// Claims a ring-0 record for ring `ring`; false when another worker was first.
+bool ClaimRing(VertexData& v, std::int32_t ring) {
+  std::int32_t expected = 0;
+  return std::atomic_ref<std::int32_t>(v.loopIndex)
+      .compare_exchange_strong(expected, ring, std::memory_order_relaxed);
+}
 void SetFlag(std::uint8_t* flag) {
-  std::atomic_ref<std::uint8_t>(*flag).store(1, std::memory_order_relaxed);
+  // Read first: once set, the byte's cache line stays shared between the workers.
+  std::atomic_ref<std::uint8_t> f(*flag);
+  if (f.load(std::memory_order_relaxed) == 0) f.store(1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -54,6 +62,19 @@ void SqueezerJob::UpdatePressure(VertexData& r) const {
   }
 }
 
+float SqueezerJob::AcrossSqr(Vec3 p, const Touch& slot) {
+  const float dx = p.x - slot.pressureCurrentPosition.x;
+  const float dy = p.y - slot.pressureCurrentPosition.y;
+  return dx * dx + dy * dy;
+}
+
+bool SqueezerJob::Untouched(const VertexData& r) const {
+  const Vec3 p = toPressureSpace.MultiplyPoint(r.current);
+  for (const Touch* slot : {&touch0, &touch1, &touch2, &touch3})
+    if (slot->isActive && !(AcrossSqr(p, *slot) > moveRadiusSqr)) return false;
+  return (r.current - r.init).SqrMagnitude() < maxMoveDistanceSqr;
+}
+
 void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& sumDeep,
                                       std::int32_t& targetCount, Vec3& p, bool& stale) const {
   if (!slot.isActive) return;
@@ -63,9 +84,7 @@ void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& s
     p = toPressureSpace.MultiplyPoint(r.current);
     stale = false;
   }
-  const float dx = p.x - slot.pressureCurrentPosition.x;
-  const float dy = p.y - slot.pressureCurrentPosition.y;
-  const float d2 = dx * dx + dy * dy;
+  const float d2 = AcrossSqr(p, slot);
   if (d2 > moveRadiusSqr) return;
   const float f = 1.0f - d2 / moveRadiusSqr;
   stale = true;
@@ -87,7 +106,7 @@ void SqueezerJob::UpdateMaxDistance(VertexData& r) const {
   r.current = r.init + off.Normalized() * maxMoveDistance;
 }
 
-template <bool Collect>
+template <SqueezerJob::Mode M>
 void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
   const std::int32_t k = loopIndex;
   Vec3 sum;
@@ -99,10 +118,19 @@ void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
     const std::int32_t ring = LoadRing(n);
     if (ring >= k) continue;
     if (ring == 0) {
+      const auto listed = static_cast<std::int32_t>(&n - vertexData);
+      if constexpr (M == Mode::SharedWave) {
+        if (ClaimRing(n, k + 1)) next->indices.push_back(listed);
+        continue;
+      }
       StoreRing(n, k + 1);
+      if constexpr (M == Mode::Wave) {
+        next->indices.push_back(listed);
+        continue;
+      }
       // Listed for the next ring; two workers that both read 0 list it twice, which the
       // collection removes.
-      if constexpr (Collect) next->indices.push_back(static_cast<std::int32_t>(&n - vertexData));
+      if constexpr (M == Mode::Collect) next->indices.push_back(listed);
       SetFlag(updatePtr);
       continue;
     }
@@ -123,16 +151,30 @@ void SqueezerJob::UpdateToInit(VertexData& r) const {
 }
 
 void SqueezerJob::Execute(int index) const {
-  Run<false>(index, nullptr);
+  Run<Mode::Plain>(index, nullptr);
 }
 
 void SqueezerJob::Execute(int index, RingSink& next) const {
-  Run<true>(index, &next);
+  Run<Mode::Collect>(index, &next);
 }
 
-template <bool Collect>
+void SqueezerJob::Relax(int index, RingSink& next, bool shared) const {
+  if (shared)
+    Run<Mode::SharedWave>(index, &next);
+  else
+    Run<Mode::Wave>(index, &next);
+}
+
+template <SqueezerJob::Mode M>
 void SqueezerJob::Run(int index, RingSink* next) const {
+  constexpr bool Collect = M != Mode::Plain;
   VertexData& shared = vertexData[index];
+  // Most records of a pressure pass lie beyond every finger's drag radius and within the
+  // distance limit: the pass would only clear their ring number.
+  if (loopIndex == 0 && AnyTouchActive() && Untouched(shared)) {
+    if (LoadRing(shared) != 0) StoreRing(shared, 0);
+    return;
+  }
   // The working copy; its ring number may be marked by another worker in this very pass.
   VertexData r;
   r.index = shared.index;
@@ -148,21 +190,28 @@ void SqueezerJob::Run(int index, RingSink* next) const {
   const std::int32_t ringBefore = r.loopIndex;
   if (!AnyTouchActive()) {
     UpdateToInit(r);
-    if (!r.current.BitEquals(before)) shared.current = r.current;
+    if (!r.current.BitEquals(before)) {
+      shared.current = r.current;
+      if constexpr (Collect) next->moved.push_back(index);
+    }
     return;
   }
   if (loopIndex == 0) {
     UpdatePressure(r);
     UpdateMaxDistance(r);
-    if (!r.current.BitEquals(before)) shared.current = r.current;
+    const bool moved = !r.current.BitEquals(before);
+    if (moved) shared.current = r.current;
     if (r.loopIndex != ringBefore) StoreRing(shared, r.loopIndex);
     if constexpr (Collect) {
-      if (r.loopIndex == 1) next->indices.push_back(index);
+      if (r.loopIndex == 1)
+        next->indices.push_back(index);
+      else if (moved)
+        next->moved.push_back(index);
     }
     return;
   }
   if (r.loopIndex != loopIndex) return;
-  UpdateToVertex<Collect>(r, next);
+  UpdateToVertex<M>(r, next);
   UpdateToInit(r);
   // Only the position changed: the ring number of a record of this ring stays what it was.
   shared.current = r.current;

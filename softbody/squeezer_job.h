@@ -65,6 +65,9 @@ struct Touch {
 // (on its own cache line, so that the workers' appends never share one).
 struct alignas(64) RingSink {
   std::vector<std::int32_t> indices;
+  // The records a pressure or rest pass moved without putting them into a ring: with the rings,
+  // every record whose position changed in the frame.
+  std::vector<std::int32_t> moved;
 };
 
 // The parameter block of one pass; each pass runs on its own copy.
@@ -95,26 +98,38 @@ struct SqueezerJob {
   void Execute(int index) const;
   // The same for the ring schedule, which runs a relaxation iteration only over the records of
   // its ring: also appends to `next` the records that this call puts into the next ring (the
-  // records it pressed, in the pressure pass). A record marked by two workers at once may be
-  // appended by both.
+  // records it pressed, in the pressure pass), and to `next.moved` the record itself when a
+  // pressure or rest pass moved it without pressing it. A record marked by two workers at once
+  // may be appended by both.
   void Execute(int index, RingSink& next) const;
+  // A relaxation step of the ring schedule for a record of ring `loopIndex`: as Execute, but it
+  // appends each record it marks to `next.indices` once (with `shared`, workers that reach the
+  // same record at once claim it with an atomic exchange and only the winner lists it) and
+  // leaves the more-work flag alone: whether the next ring is empty tells the same.
+  void Relax(int index, RingSink& next, bool shared) const;
 
   bool AnyTouchActive() const {
     return touch0.isActive || touch1.isActive || touch2.isActive || touch3.isActive;
   }
 
  private:
-  template <bool Collect>
+  enum class Mode { Plain, Collect, Wave, SharedWave };
+  template <Mode M>
   void Run(int index, RingSink* next) const;
   // The steps are inlined into the pass loop: called per vertex and finger, they would
   // otherwise pass their running sums through memory.
   [[gnu::always_inline]] inline void UpdatePressure(VertexData& r) const;
+  // The squared distance across the viewing direction from pressure-space point p to a finger.
+  [[gnu::always_inline]] static inline float AcrossSqr(Vec3 p, const Touch& slot);
+  // Whether the pressure pass leaves the record where it is: no active finger within its drag
+  // radius (so none presses it either) and within the distance limit, by the pass's own sums.
+  [[gnu::always_inline]] inline bool Untouched(const VertexData& r) const;
   // p: the record's current position in pressure space, recomputed when `stale` (after a drag).
   [[gnu::always_inline]] inline void UpdateTouchPressure(const Touch& slot, VertexData& r,
                                                          float& sumDeep, std::int32_t& targetCount,
                                                          Vec3& p, bool& stale) const;
   [[gnu::always_inline]] inline void UpdateMaxDistance(VertexData& r) const;
-  template <bool Collect>
+  template <Mode M>
   void UpdateToVertex(VertexData& r, RingSink* next) const;
   [[gnu::always_inline]] inline void UpdateToInit(VertexData& r) const;
 };

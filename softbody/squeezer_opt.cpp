@@ -7,6 +7,7 @@
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/frame_stats.h"
 #include "softbody/detail/types.h"
 #include "softbody/sound_copy.h"
 
@@ -59,20 +60,27 @@ void SqueezerOpt::OnStart() {
     mesh_->MarkDynamic();
     meshVertexCount = static_cast<int>(mesh_->VertexCount());
   }
-  // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself. A broken cache file was named
-  // above: the core's report of the empty cache it is then given would be a second line.
+  // 1, 3, 4, 6, 7, 8. The core keeps the normals too, redoing only those its moves change. A
+  // broken cache file was named above: the core's report of the empty cache it is then given
+  // would be a second line.
   std::optional<sq::ScopedLogMute> mute;
   if (cacheReported) mute.emplace();
-  core_.Start(std::move(cache), meshVertexCount, {}, *this);
+  const std::vector<std::uint32_t> triangles = mesh_ ? mesh_->AllTriangles() : std::vector<std::uint32_t>{};
+  core_.Start(std::move(cache), meshVertexCount, triangles, *this);
 }
 
 void SqueezerOpt::OnUpdate() {
+  const sq::FrameStats::Section timed(GetWorld().Service<sq::FrameStats>(), "deformer");
   const SqueezerSettings& settings = squeezerSettings_ ? *squeezerSettings_ : *fallbackSettings_;
   core_.UpdateJob(settings, GetWorld().Time().DeltaTime());
   lastPasses_ = core_.UpdateVertecies();
-  if (core_.UpdateMesh() && mesh_) {
+  // A frame that moved nothing leaves the mesh, its normals and its upload as they were.
+  if (core_.UpdateMesh() && core_.MeshChanged() && mesh_) {
     mesh_->SetVertices(core_.VerticesPositions());
-    mesh_->RecalculateNormals();
+    if (core_.HasNormals())
+      mesh_->SetNormals(core_.Normals());
+    else
+      mesh_->RecalculateNormals();
   }
 }
 

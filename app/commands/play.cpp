@@ -1,4 +1,5 @@
 // squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH] [--scene PATH] [--fps]
+//             [--frame-stats]
 // The game in a window, in real time.
 
 #include <CLI/CLI.hpp>
@@ -6,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/commands/commands.h"
@@ -14,6 +16,7 @@
 #include "engine/assets/scenes.h"
 #include "effects/fps_display.h"
 #include "engine/log/log.h"
+#include "engine/scene/frame_stats.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ struct PlayArgs {
   std::string size = "540x960";
   std::string scene;
   bool fps = false;
+  bool frameStats = false;
 };
 
 // Shows the scene's frame-rate overlay, adding one when the scene has none.
@@ -58,7 +62,11 @@ int Play(const PlayArgs& args) {
   if (!scene) return 2;
   if (args.fps) ShowFrameRate(*scene);
   sq::Log::Info("Playing {0} ({1} variant); close the window to quit", scene->Name(), args.variant);
-  return app->Run();
+  std::optional<sq::FrameStats> stats;
+  if (args.frameStats) stats.emplace(app->GetWorld());
+  const int status = app->Run();
+  if (stats) stats->Report(stdout);
+  return status;
 }
 
 }  // namespace
@@ -73,6 +81,8 @@ void RegisterPlayCommand(CLI::App& app) {
   cmd->add_option("--size", args->size, "Window size in points, WIDTHxHEIGHT");
   cmd->add_option("--scene", args->scene, "Scene to start in (default: build index 0)");
   cmd->add_flag("--fps", args->fps, "Show the frame rate (F3 shows and hides it)");
+  cmd->add_flag("--frame-stats", args->frameStats,
+                "At the end, print the frame time split and the median and 95th percentile");
   cmd->callback([args] {
     const int status = Play(*args);
     std::exit(status);

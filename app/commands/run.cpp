@@ -1,4 +1,4 @@
-// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR]
+// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR] [--frame-stats]
 // Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
 // 2 the script or its scene is malformed.
 
@@ -18,6 +18,7 @@
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
 #include "engine/assets/scenes.h"
+#include "engine/scene/frame_stats.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ struct RunArgs {
   std::string screenshots;
   std::string dataDir;
   std::string assets;
+  bool frameStats = false;
 };
 
 // A new private folder under the system's temporary folder, removed with everything in it when
@@ -105,7 +107,10 @@ int RunSession(const RunArgs& args) {
                  args.script.c_str(), scene.c_str());
     return 2;
   }
+  std::optional<sq::FrameStats> stats;
+  if (args.frameStats) stats.emplace(app->GetWorld());
   const sq::SessionResult& result = runner.Run(script);
+  if (stats) stats->Report(stdout);
   if (!result.ok) {
     std::fprintf(stderr, "squish run: %s: %s\n", args.script.c_str(), result.error.c_str());
     return 1;
@@ -125,6 +130,8 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
   cmd->add_option("--data-dir", args->dataDir, "Data folder (stored settings, recordings); default: a new empty one for this run");
   cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
+  cmd->add_flag("--frame-stats", args->frameStats,
+                "At the end, print the frame time split and the median and 95th percentile");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);

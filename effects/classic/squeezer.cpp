@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/mesh_filter.h"
+#include "engine/scene/frame_stats.h"
 #include "softbody/decal_drawer.h"
 #include "softbody/sound_copy.h"
 #include "softbody/squeezer_core.h"
@@ -118,6 +119,7 @@ float Squeezer::PressureAt(float ox, float oy) const {
 // ---- Per-frame step ------------------------------------------------------------------------
 
 void Squeezer::OnUpdate() {
+  const sq::FrameStats::Section timed(GetWorld().Service<sq::FrameStats>(), "deformer");
   const float dt = GetWorld().Time().DeltaTime();
   UpdatePressurePoints(dt);
   UpdateToVertecies(dt);

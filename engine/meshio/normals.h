@@ -26,13 +26,30 @@ class NormalCalculator {
   // vertex v, the zero vector for a vertex that no triangle uses. Triangles wind clockwise seen
   // from the front (left-handed space). positions and normals hold VertexCount() entries.
   void Compute(std::span<const Vec3> positions, std::span<Vec3> normals);
+  // Notes that vertex v moved since the last Compute or UpdateMoved (from any thread; each
+  // vertex from one thread at a time). Out of range is ignored.
+  void MarkMoved(std::size_t v) {
+    if (v < vertexCount_) movedStamp_[v] = stamp_;
+  }
+  // The same result as Compute after only the marked vertices moved: recomputes the triangles
+  // that use them and the normals of every vertex of those triangles. normals must hold what
+  // the last Compute or UpdateMoved gave (before the first Compute, this runs Compute).
+  void UpdateMoved(std::span<const Vec3> positions, std::span<Vec3> normals);
 
  private:
+  void FaceNormal(const Vec3* positions, std::size_t face);
+  void VertexNormal(std::size_t vertex, Vec3* normals) const;
+
   std::size_t vertexCount_ = 0;
   std::vector<std::uint32_t> triangles_;    // 3 a triangle, all in range
   std::vector<std::uint32_t> firstFace_;    // per vertex, into vertexFaces_, plus one end entry
   std::vector<std::uint32_t> vertexFaces_;  // triangles of each vertex, in triangle order
-  std::vector<Vec3> faceNormals_;           // scratch of Compute, one a triangle
+  std::vector<Vec3> faceNormals_;           // one a triangle, kept for Update
+  bool computed_ = false;                   // faceNormals_ hold a Compute's result
+  // Per vertex, the round of UpdateMoved in which it moved, and in which one of its triangles
+  // did; the current round is stamp_.
+  std::vector<std::uint32_t> movedStamp_, redoStamp_;
+  std::uint32_t stamp_ = 1;
 };
 
 }  // namespace sq

@@ -92,8 +92,11 @@ std::shared_ptr<Mesh> Mesh::FromData(const MeshData& data, std::string name) {
   return mesh;
 }
 
-void Mesh::VerticesChanged() {
+void Mesh::VerticesChanged(std::initializer_list<VertexAttribute> changed) {
   ++vertexVersion_;
+  if (changed.size() == 0)
+    for (std::uint64_t& v : attributeVersions_) ++v;
+  for (VertexAttribute a : changed) ++attributeVersions_[static_cast<std::size_t>(a)];
   Touch();
 }
 
@@ -123,17 +126,21 @@ void Mesh::SetVertices(std::vector<Vec3> positions) {
   const bool sameCount = positions.size() == positions_.size();
   positions_ = std::move(positions);
   if (!sameCount) FitOtherArrays();
-  VerticesChanged();
+  if (sameCount)
+    VerticesChanged({VertexAttribute::Position});
+  else
+    VerticesChanged();
 }
 
 void Mesh::SetVertices(std::span<const Vec3> positions) {
   if (positions.size() == positions_.size()) {
     std::copy(positions.begin(), positions.end(), positions_.begin());
+    VerticesChanged({VertexAttribute::Position});
   } else {
     positions_.assign(positions.begin(), positions.end());
     FitOtherArrays();
+    VerticesChanged();
   }
-  VerticesChanged();
 }
 
 namespace {
@@ -149,25 +156,34 @@ bool FitsVertexCount(const std::vector<T>& v, std::size_t n, const std::string& 
 void Mesh::SetNormals(std::vector<Vec3> normals) {
   if (!FitsVertexCount(normals, positions_.size(), name_, "normals")) return;
   normals_ = std::move(normals);
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Normal});
+}
+
+void Mesh::SetNormals(std::span<const Vec3> normals) {
+  if (normals.size() != normals_.size()) {
+    SetNormals(std::vector<Vec3>(normals.begin(), normals.end()));
+    return;
+  }
+  std::copy(normals.begin(), normals.end(), normals_.begin());
+  VerticesChanged({VertexAttribute::Normal});
 }
 
 void Mesh::SetUvs(std::vector<Vec2> uvs) {
   if (!FitsVertexCount(uvs, positions_.size(), name_, "uvs")) return;
   uvs_ = std::move(uvs);
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Uv});
 }
 
 void Mesh::SetColors(std::vector<Color4> colors) {
   if (!FitsVertexCount(colors, positions_.size(), name_, "colors")) return;
   colors_ = std::move(colors);
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Color});
 }
 
 void Mesh::SetTangents(std::vector<Vec4> tangents) {
   if (!FitsVertexCount(tangents, positions_.size(), name_, "tangents")) return;
   tangents_ = std::move(tangents);
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Tangent});
 }
 
 void Mesh::SetSubMeshCount(int count) {
@@ -232,7 +248,7 @@ void Mesh::RecalculateNormals() {
   }
   normals_.resize(positions_.size());
   normalCalc_->Compute(positions_, normals_);
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Normal});
 }
 
 void Mesh::RecalculateBounds() {
@@ -282,7 +298,7 @@ void Mesh::RecalculateTangents() {
     const float w = Dot(Cross(nrm, t), bitan[i]) < 0.0f ? -1.0f : 1.0f;
     tangents_[i] = {t.x, t.y, t.z, w};
   }
-  VerticesChanged();
+  VerticesChanged({VertexAttribute::Tangent});
 }
 
 }  // namespace sq

@@ -12,7 +12,9 @@
 //   mesh->SetVertices(std::move(positions));
 //   mesh->RecalculateNormals();
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -43,6 +45,10 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
+// The vertex arrays of a mesh, in the order a device lays them out.
+enum class VertexAttribute { Position, Normal, Uv, Color, Tangent };
+inline constexpr std::size_t kVertexAttributeCount = 5;
+
 class Mesh final : public RenderResource {
  public:
   explicit Mesh(std::string name = "Mesh");
@@ -71,6 +77,7 @@ class Mesh final : public RenderResource {
   void SetVertices(std::vector<Vec3> positions);
   void SetVertices(std::span<const Vec3> positions);
   void SetNormals(std::vector<Vec3> normals);
+  void SetNormals(std::span<const Vec3> normals);
   void SetUvs(std::vector<Vec2> uvs);
   void SetColors(std::vector<Color4> colors);
   void SetTangents(std::vector<Vec4> tangents);
@@ -102,12 +109,17 @@ class Mesh final : public RenderResource {
   void MarkDynamic() { dynamic_ = true; }
   bool IsDynamic() const { return dynamic_; }
 
-  // Changes counted by part, so a device re-uploads only what changed.
+  // Changes counted by part, so a device re-uploads only what changed: VertexVersion rises with
+  // any vertex array, AttributeVersion with that one array (set, cleared or recalculated).
   std::uint64_t VertexVersion() const { return vertexVersion_; }
+  std::uint64_t AttributeVersion(VertexAttribute a) const {
+    return attributeVersions_[static_cast<std::size_t>(a)];
+  }
   std::uint64_t IndexVersion() const { return indexVersion_; }
 
  private:
-  void VerticesChanged();
+  // Raises VertexVersion and the version of each array named (of all of them when none is).
+  void VerticesChanged(std::initializer_list<VertexAttribute> changed = {});
   void IndicesChanged();
   void FitOtherArrays();
 
@@ -121,6 +133,7 @@ class Mesh final : public RenderResource {
   Bounds bounds_{};
   bool dynamic_ = false;
   std::uint64_t vertexVersion_ = 1;
+  std::array<std::uint64_t, kVertexAttributeCount> attributeVersions_{1, 1, 1, 1, 1};
   std::uint64_t indexVersion_ = 1;
   std::unique_ptr<NormalCalculator> normalCalc_;  // built from the triangles on demand
   std::uint64_t normalCalcIndexVersion_ = 0;

@@ -445,16 +445,25 @@ World::~World() {
 
 void World::Step(double realSeconds) {
   inFrame_ = true;
+  FrameObserver* observer = observer_;
+  const auto ends = [observer](FramePhase phase) {
+    if (observer) observer->PhaseEnds(phase);
+  };
+  if (observer) observer->FrameBegins();
   clock_.Tick(realSeconds);
   RunHooks(FramePhase::Input);
   RunHooks(FramePhase::Pointer);
+  ends(FramePhase::Pointer);
   scene_->RunStarts();
   scene_->RunUpdates();
   routines_.ResumeDue();
   RunHooks(FramePhase::LateUpdate);
   scene_->RunDestroys();
+  ends(FramePhase::LateUpdate);
   RunHooks(FramePhase::Render);
+  ends(FramePhase::Render);
   RunHooks(FramePhase::Present);
+  ends(FramePhase::Present);
   inFrame_ = false;
   retiredScenes_.clear();
 }

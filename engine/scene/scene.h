@@ -330,6 +330,17 @@ class CodeTemplate final : public Template {
 // Where a World hook runs in the frame.
 enum class FramePhase { Input, Pointer, LateUpdate, Render, Present };
 
+// Hears where World::Step is in each frame (frame statistics). Main thread only.
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  // Before the clock tick.
+  virtual void FrameBegins() {}
+  // After the Pointer hooks, after the deferred destroys (so `Pointer` closes the input part and
+  // `LateUpdate` the updates), after the Render hooks and after the Present hooks.
+  virtual void PhaseEnds(FramePhase /*phase*/) {}
+};
+
 class Scene {
  public:
   explicit Scene(World& world, std::string name = "Scene");
@@ -443,6 +454,8 @@ class World {
   // Registers fn at a point of the frame; hooks of one phase run in registration order.
   std::uint64_t AddFrameHook(FramePhase phase, std::function<void()> fn);
   void RemoveFrameHook(std::uint64_t id);
+  // Not owned; nullptr detaches it.
+  void SetFrameObserver(FrameObserver* observer) { observer_ = observer; }
 
   // Replaces the current scene with a new, empty one named `name`: every object not kept is
   // destroyed (OnDisable, OnDestroy); kept objects move over unchanged. Returns the new scene.
@@ -496,6 +509,7 @@ class World {
   };
   std::vector<Hook> hooks_;
   std::uint64_t lastHookId_ = 0;
+  FrameObserver* observer_ = nullptr;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<AppListener*> appListeners_;  // null once removed during a call
   int notifying_ = 0;

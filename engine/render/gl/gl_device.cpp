@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -15,15 +16,20 @@
 namespace sq {
 namespace {
 
+// The shaders' attribute locations, in VertexAttribute order.
 enum Attribute : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kColor = 3, kTangent = 4 };
 
+// One buffer a vertex array, so that a frame that rewrites the positions and normals of a toy
+// uploads only those.
 struct GpuMesh {
   std::weak_ptr<const int> alive;
-  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLuint vao = 0, ebo = 0;
+  std::array<GLuint, kVertexAttributeCount> vbos{};
+  std::array<std::uint64_t, kVertexAttributeCount> attributeVersions{};
+  std::array<std::size_t, kVertexAttributeCount> vboBytes{};  // 0: the array is absent
   std::uint64_t vertexVersion = 0, indexVersion = 0;
   std::vector<std::pair<std::size_t, std::size_t>> submeshes;  // first index, count
-  bool hasNormals = false, hasUvs = false, hasColors = false, hasTangents = false;
-  std::size_t vboBytes = 0, eboBytes = 0;
+  std::size_t eboBytes = 0;
 };
 
 struct GpuTexture {
@@ -119,10 +125,10 @@ class GlDevice final : public RenderDevice {
     SetMaterialUniforms(*prog, *cmd.material);
 
     glBindVertexArray(gm.vao);
-    if (!gm.hasNormals) glVertexAttrib3f(kNormal, 0, 0, -1);
-    if (!gm.hasUvs) glVertexAttrib2f(kUv, 0, 0);
-    if (!gm.hasColors) glVertexAttrib4f(kColor, 1, 1, 1, 1);
-    if (!gm.hasTangents) glVertexAttrib4f(kTangent, 1, 0, 0, 1);
+    if (!gm.vboBytes[kNormal]) glVertexAttrib3f(kNormal, 0, 0, -1);
+    if (!gm.vboBytes[kUv]) glVertexAttrib2f(kUv, 0, 0);
+    if (!gm.vboBytes[kColor]) glVertexAttrib4f(kColor, 1, 1, 1, 1);
+    if (!gm.vboBytes[kTangent]) glVertexAttrib4f(kTangent, 1, 0, 0, 1);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
     glBindVertexArray(0);
@@ -190,7 +196,7 @@ class GlDevice final : public RenderDevice {
   }
 
   static void FreeMesh(GpuMesh& m) {
-    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(static_cast<GLsizei>(m.vbos.size()), m.vbos.data());
     glDeleteBuffers(1, &m.ebo);
     glDeleteVertexArrays(1, &m.vao);
   }
@@ -205,7 +211,7 @@ class GlDevice final : public RenderDevice {
     if (!g.vao) {
       g.alive = mesh.Alive();
       glGenVertexArrays(1, &g.vao);
-      glGenBuffers(1, &g.vbo);
+      glGenBuffers(static_cast<GLsizei>(g.vbos.size()), g.vbos.data());
       glGenBuffers(1, &g.ebo);
     }
     const GLenum usage = mesh.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
@@ -213,36 +219,28 @@ class GlDevice final : public RenderDevice {
     if (g.vertexVersion != mesh.VertexVersion()) {
       g.vertexVersion = mesh.VertexVersion();
       const std::size_t n = mesh.VertexCount();
-      g.hasNormals = mesh.Normals().size() == n;
-      g.hasUvs = mesh.Uvs().size() == n;
-      g.hasColors = mesh.Colors().size() == n;
-      g.hasTangents = mesh.Tangents().size() == n;
-      const std::size_t posBytes = n * sizeof(Vec3);
-      const std::size_t nrmBytes = g.hasNormals ? n * sizeof(Vec3) : 0;
-      const std::size_t uvBytes = g.hasUvs ? n * sizeof(Vec2) : 0;
-      const std::size_t colBytes = g.hasColors ? n * sizeof(Color4) : 0;
-      const std::size_t tanBytes = g.hasTangents ? n * sizeof(Vec4) : 0;
-      const std::size_t total = posBytes + nrmBytes + uvBytes + colBytes + tanBytes;
-      glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-      // A fresh store each upload (orphaning), so a streaming mesh never waits for the GPU.
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(total), nullptr, usage);
-      g.vboBytes = total;
-      std::size_t off = 0;
-      auto section = [&](const void* data, std::size_t bytes, GLuint attr, GLint comps, bool present) {
-        if (!present) {
+      auto array = [&](VertexAttribute a, const auto& values, GLint comps) {
+        const auto i = static_cast<std::size_t>(a);
+        const std::size_t bytes = values.size() == n ? n * sizeof(values[0]) : 0;
+        if (g.attributeVersions[i] == mesh.AttributeVersion(a) && g.vboBytes[i] == bytes) return;
+        g.attributeVersions[i] = mesh.AttributeVersion(a);
+        g.vboBytes[i] = bytes;
+        const auto attr = static_cast<GLuint>(i);
+        if (bytes == 0) {
           glDisableVertexAttribArray(attr);
           return;
         }
-        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(off), static_cast<GLsizeiptr>(bytes), data);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbos[i]);
+        // A fresh store each upload (orphaning), so a streaming mesh never waits for the GPU.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), values.data(), usage);
         glEnableVertexAttribArray(attr);
-        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(off));
-        off += bytes;
+        glVertexAttribPointer(attr, comps, GL_FLOAT, GL_FALSE, 0, nullptr);
       };
-      section(mesh.Vertices().data(), posBytes, kPosition, 3, true);
-      section(mesh.Normals().data(), nrmBytes, kNormal, 3, g.hasNormals);
-      section(mesh.Uvs().data(), uvBytes, kUv, 2, g.hasUvs);
-      section(mesh.Colors().data(), colBytes, kColor, 4, g.hasColors);
-      section(mesh.Tangents().data(), tanBytes, kTangent, 4, g.hasTangents);
+      array(VertexAttribute::Position, mesh.Vertices(), 3);
+      array(VertexAttribute::Normal, mesh.Normals(), 3);
+      array(VertexAttribute::Uv, mesh.Uvs(), 2);
+      array(VertexAttribute::Color, mesh.Colors(), 4);
+      array(VertexAttribute::Tangent, mesh.Tangents(), 4);
     }
     if (g.indexVersion != mesh.IndexVersion()) {
       g.indexVersion = mesh.IndexVersion();

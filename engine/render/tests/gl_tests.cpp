@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
@@ -177,6 +178,49 @@ TEST_F(GlFrame, ImmediateDrawShowsItsMaterialProperties) {
 
   // Not submitted again: gone the next frame.
   ExpectColor(Frame().Pixel(kW / 2, kH / 2), kClear, 1.5f / 255, "next frame");
+}
+
+TEST_F(GlFrame, EachVertexArrayIsUploadedWhenItChangesAndKeptWhenOthersDo) {
+  AddCamera();
+  auto quad = std::make_shared<Mesh>("Quad");
+  quad->MarkDynamic();
+  const auto square = [](float x) {
+    return std::vector<Vec3>{{x - 0.6f, -0.6f, 0}, {x - 0.6f, 0.6f, 0}, {x + 0.6f, 0.6f, 0}, {x + 0.6f, -0.6f, 0}};
+  };
+  quad->SetVertices(square(-0.7f));
+  quad->SetColors(std::vector<Color4>(4, Color4{1, 0, 0, 1}));
+  quad->SetTriangles({0, 1, 2, 0, 2, 3});
+  quad->RecalculateBounds();
+  SceneObject& o = world_.CurrentScene().CreateObject("Quad");
+  o.AddComponent<MeshFilter>().SetSharedMesh(quad);
+  o.AddComponent<MeshRenderer>().SetSharedMaterial(Material::Create("Squish/Unlit"));
+  const int left = kW / 2 - 30, right = kW / 2 + 30;
+  ExpectColor(Frame().Pixel(left, kH / 2), {1, 0, 0, 1}, 1.5f / 255, "first upload");
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int at, clearAt;
+    Color4 colour;
+  } steps[] = {
+      {"positions only: the colours stay", [&] { quad->SetVertices(square(0.7f)); }, right, left,
+       {1, 0, 0, 1}},
+      {"colours only: the positions stay",
+       [&] { quad->SetColors(std::vector<Color4>(4, Color4{0, 1, 0, 1})); }, right, left,
+       {0, 1, 0, 1}},
+      {"colours dropped: white", [&] { quad->SetColors(std::vector<Color4>{}); }, right, left,
+       {1, 1, 1, 1}},
+      {"both at once", [&] {
+         quad->SetVertices(square(-0.7f));
+         quad->SetColors(std::vector<Color4>(4, Color4{0, 0, 1, 1}));
+       }, left, right, {0, 0, 1, 1}},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    const Image img = Frame();
+    ExpectColor(img.Pixel(step.at, kH / 2), step.colour, 1.5f / 255, step.what);
+    ExpectColor(img.Pixel(step.clearAt, kH / 2), kClear, 1.5f / 255, step.what);
+  }
 }
 
 std::shared_ptr<Material> ToyMaterial() {
