@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "core/core_types.h"
 #include "effects/effect_types.h"
 #include "engine/app/engine_types.h"
 #include "gadget/gadget_types.h"
@@ -8,6 +9,7 @@
 
 void RegisterGameTypes(sq::TypeRegistry& registry) {
   sq::RegisterEngineTypes(registry);
+  Ostvale::GameCore::RegisterCoreTypes(registry);
   Squeezer::RegisterSoftbodyTypes(registry);
   RegisterEffectTypes(registry);
   RegisterGadgetTypes(registry);

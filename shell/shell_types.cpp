@@ -1,11 +1,15 @@
 #include "shell/shell_types.h"
 
 #include "engine/assets/registry.h"
+#include "shell/link_controller.h"
 #include "shell/scene_loader.h"
+#include "shell/settings/game_item_settings.h"
 
 void RegisterShellTypes(sq::TypeRegistry& registry) {
   sq::ComponentType<SceneLoader>(registry, "SceneLoader")
       .Field("sceneId", &SceneLoader::sceneId)
       .Field("delay", &SceneLoader::delay)
       .Field("minWaitTime", &SceneLoader::minWaitTime);
+  Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
+  RegisterLinkTypes(registry);
 }

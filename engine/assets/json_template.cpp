@@ -34,6 +34,16 @@ void JsonTemplate::Build(SceneObject& root) const {
   BuildInto(root);
 }
 
+bool JsonTemplate::RootCarries(std::type_index component) const {
+  const TypeInfo* wanted = TypeRegistry::Global().Find(component);
+  if (!wanted) return false;
+  std::vector<const TypeInfo*> types;
+  detail::BuiltComponents(root_, types);
+  for (const TypeInfo* t : types)
+    if (t && t->IsA(*wanted)) return true;
+  return false;
+}
+
 void JsonTemplate::BuildInto(SceneObject& object) const {
   std::vector<detail::Made> made;
   detail::BuildStructure(object, root_, made);

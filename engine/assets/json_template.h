@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <typeindex>
 
 #include "engine/assets/asset_database.h"
 #include "engine/assets/detail/template_model.h"
@@ -27,6 +28,9 @@ class JsonTemplate final : public Template {
 
   const std::string& AssetPath() const { return assetPath_; }
   const detail::NodeDesc& Root() const { return root_; }
+  // Whether the root of every instance carries a component of the registered type `component`
+  // or of a type registered as deriving from it (nested instances included).
+  bool RootCarries(std::type_index component) const;
 
  protected:
   void Build(SceneObject& root) const override;
