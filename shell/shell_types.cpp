@@ -1,6 +1,7 @@
 #include "shell/shell_types.h"
 
 #include "engine/assets/registry.h"
+#include "shell/play_installer.h"
 #include "shell/scene_loader.h"
 
 void RegisterShellTypes(sq::TypeRegistry& registry) {
@@ -8,4 +9,6 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("sceneId", &SceneLoader::sceneId)
       .Field("delay", &SceneLoader::delay)
       .Field("minWaitTime", &SceneLoader::minWaitTime);
+  sq::SettingsType<PlayInstaller>(registry, "PlayInstaller")
+      .Field("backgroundPrefab", &PlayInstaller::backgroundPrefab);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The app shell in asset files: the boot scene's SceneLoader.
+// The app shell in asset files: the boot scene's SceneLoader and the play scene's installer.
 
 namespace sq {
 class TypeRegistry;
 }
 
-// Registers the app shell's component types in `registry`.
+// Registers the app shell's component and installer types in `registry`.
 void RegisterShellTypes(sq::TypeRegistry& registry);
