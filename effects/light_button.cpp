@@ -30,7 +30,8 @@ void LightButton::ButtonOnClick() {
 // The toy and the picture follow isLightOn, the shared background and bloom follow `value`.
 void LightButton::SetLight(bool value) {
   if (sq::MeshRenderer* r = squeezerRenderer.Get())
-    if (auto material = r->InstanceMaterial()) material->SetFloat(kUseEmission, isLightOn ? 1.0f : 0.0f);
+    if (auto material = r->InstanceMaterial())
+      material->SetFloat(kUseEmission, isLightOn ? 1.0f : 0.0f);
   ShowSprite();
 
   const Mediator* mediator = Mediator::Instance();

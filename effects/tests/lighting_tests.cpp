@@ -78,8 +78,10 @@ class Lighting : public ::testing::Test {
       light->button = button;
       light->onSprite = onSprite;
       light->offSprite = offSprite;
-      light->bloomSettings = {.BlurAmount = 0.25f, .BloomColor = {1, 0.5f, 0.2f, 1},
-                              .BloomAmount = 3.5f, .BloomThreshold = 0.4f};
+      light->bloomSettings = {.BlurAmount = 0.25f,
+                              .BloomColor = {1, 0.5f, 0.2f, 1},
+                              .BloomAmount = 3.5f,
+                              .BloomThreshold = 0.4f};
     });
     templ.Instantiate(Scene(), &toy);
     return *light;
@@ -121,8 +123,11 @@ TEST_F(Lighting, SetBloomSettingsCopiesTheFourValuesAndNothingElse) {
     BloomController::BloomSettings settings;
   } rows[] = {
       {"the record's defaults", {}},
-      {"other values", {.BlurAmount = 1.5f, .BloomColor = {0.2f, 0.4f, 0.6f, 0.8f}, .BloomAmount = 0.5f,
-                        .BloomThreshold = 0.9f}},
+      {"other values",
+       {.BlurAmount = 1.5f,
+        .BloomColor = {0.2f, 0.4f, 0.6f, 0.8f},
+        .BloomAmount = 0.5f,
+        .BloomThreshold = 0.9f}},
   };
   const BloomController::BloomSettings defaults;
   EXPECT_EQ(defaults.BlurAmount, 0.75f);
@@ -150,8 +155,9 @@ TEST_F(Lighting, EnableAndDisableSwitchTheBloomPassesOfTheMainCamera) {
   bloomController_->Enable();
   world_.Step(1.0 / 60);
   const auto draws = device_.DrawsOfFrame(device_.Frame() - 1);
-  const auto composite = std::find_if(draws.begin(), draws.end(),
-                                      [](const auto& d) { return d.shaderName == "Squish/BloomComposite"; });
+  const auto composite = std::find_if(draws.begin(), draws.end(), [](const auto& d) {
+    return d.shaderName == "Squish/BloomComposite";
+  });
   ASSERT_NE(composite, draws.end());
   EXPECT_FLOAT_EQ(composite->material.GetFloat("_BloomAmount"), 3.25f);
   bloomController_->Disable();
@@ -206,7 +212,8 @@ TEST_F(Lighting, MediatorInstanceIsTheFirstOneMade) {
 }
 
 // Each row makes a toy with "_UseEmission" at `emission` and its button, then clicks (C) and
-// destroys the button (D), and checks the toy, the picture, the background and the bloom.
+// destroys the LightButton component (D; the button stays, so its picture can be seen), and
+// checks the toy, the picture, the background and the bloom.
 TEST_F(Lighting, LightButtonSwitchesTheToyTheBackgroundAndTheBloom) {
   const struct {
     const char* name;
@@ -216,14 +223,15 @@ TEST_F(Lighting, LightButtonSwitchesTheToyTheBackgroundAndTheBloom) {
     bool showsOn, dark, bloomOn;
   } rows[] = {
       {"off at start", 0, "", 0, false, false, false},
-      {"on at start: the picture only, background and bloom untouched", 1, "", 1, true, false, false},
+      {"on at start: the picture only, background and bloom untouched", 1, "", 1, true, false,
+       false},
       {"0.5 reads as off", 0.5f, "", 0.5f, false, false, false},
       {"0.5 then a click turns it on", 0.5f, "C", 1, true, true, true},
       {"a click turns it on", 0, "C", 1, true, true, true},
       {"a second click turns it off", 0, "CC", 0, false, false, false},
       {"on at start, the first click turns it off", 1, "C", 0, false, false, false},
-      {"destroyed while on: the toy keeps glowing, background light, bloom off", 0, "CD", 1, true, false,
-       false},
+      {"destroyed while on: the toy keeps glowing, background light, bloom off", 0, "CD", 1, true,
+       false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -233,7 +241,7 @@ TEST_F(Lighting, LightButtonSwitchesTheToyTheBackgroundAndTheBloom) {
     LightButton& light = AddToyWithButton(row.emission);
     for (char a : row.actions) {
       if (a == 'C') button->Press();
-      if (a == 'D') Scene().Destroy(light.Object());
+      if (a == 'D') Scene().Destroy(static_cast<sq::Component&>(light));
       world_.Step(1.0 / 60);
     }
     EXPECT_EQ(Emission(), row.emissionAfter);
@@ -241,8 +249,10 @@ TEST_F(Lighting, LightButtonSwitchesTheToyTheBackgroundAndTheBloom) {
     EXPECT_EQ(IsDark(), row.dark);
     EXPECT_EQ(bloom_->Enabled(), row.bloomOn);
     // The button's settings go to the bloom at every switch; creation leaves them alone.
-    EXPECT_EQ(bloom_->amount, row.actions.empty() ? BloomController::BloomSettings{}.BloomAmount : 3.5f);
-    EXPECT_EQ(shared_->GetFloat("_UseEmission"), row.emission) << "the shared material is never changed";
+    EXPECT_EQ(bloom_->amount,
+              row.actions.empty() ? BloomController::BloomSettings{}.BloomAmount : 3.5f);
+    EXPECT_EQ(shared_->GetFloat("_UseEmission"), row.emission)
+        << "the shared material is never changed";
     Scene().DestroyImmediate(renderer->Object());
   }
 }

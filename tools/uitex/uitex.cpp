@@ -11,7 +11,9 @@ struct Rgba {
 };
 
 // Coverage of a shape with signed distance `d` (pixels, negative inside) over one pixel.
-float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+float Cover(float d) {
+  return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
 
 // `top` over `under`, straight alpha.
 Rgba Over(Rgba top, Rgba under) {
@@ -21,7 +23,9 @@ Rgba Over(Rgba top, Rgba under) {
   return {mix(top.r, under.r), mix(top.g, under.g), mix(top.b, under.b), a};
 }
 
-std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+std::uint8_t Byte(float v) {
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
 
 // The badge and the bulb: a glass circle above a threaded base.
 std::vector<std::uint8_t> MakeIcon(Rgba badge, Rgba glass, Rgba base, float halo) {
@@ -43,7 +47,8 @@ std::vector<std::uint8_t> MakeIcon(Rgba badge, Rgba glass, Rgba base, float halo
       p = Over({glass.r, glass.g, glass.b, glass.a * Cover(glassD)}, p);
       // The base: a rounded box under the glass, with two dark thread lines.
       const float bx = std::abs(fx) - 14, by = std::abs(fy - 30) - 11;
-      const float baseD = std::hypot(std::max(bx, 0.0f), std::max(by, 0.0f)) + std::min(std::max(bx, by), 0.0f) - 3;
+      const float baseD =
+          std::hypot(std::max(bx, 0.0f), std::max(by, 0.0f)) + std::min(std::max(bx, by), 0.0f) - 3;
       const bool thread = std::abs(fy - 27) < 1.5f || std::abs(fy - 35) < 1.5f;
       const float shade = thread ? 0.7f : 1.0f;
       p = Over({base.r * shade, base.g * shade, base.b * shade, base.a * Cover(baseD)}, p);
@@ -60,7 +65,8 @@ std::vector<std::uint8_t> MakeIcon(Rgba badge, Rgba glass, Rgba base, float halo
 }  // namespace
 
 std::vector<std::uint8_t> MakeLightOn() {
-  return MakeIcon({0.14f, 0.12f, 0.30f, 0.92f}, {1.0f, 0.86f, 0.35f, 1}, {0.78f, 0.74f, 0.70f, 1}, 1.0f);
+  return MakeIcon({0.14f, 0.12f, 0.30f, 0.92f}, {1.0f, 0.86f, 0.35f, 1}, {0.78f, 0.74f, 0.70f, 1},
+                  1.0f);
 }
 
 std::vector<std::uint8_t> MakeLightOff() {
