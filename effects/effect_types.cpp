@@ -4,9 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "effects/background_controller.h"
+#include "effects/bloom_controller.h"
 #include "effects/classic/classic_types.h"
 #include "effects/fps_display.h"
+#include "effects/light_button.h"
 #include "effects/lightning_arc.h"
+#include "effects/main_camera.h"
 #include "effects/material_in_out.h"
 #include "effects/menu_controller.h"
 #include "effects/move.h"
@@ -93,6 +97,35 @@ struct EffectTypes {
     ComponentType<Move>(registry, "Move").Field("speed", &Move::speed).Field("Tiles", &Move::Tiles);
     ComponentType<FPSDisplay>(registry, "FPSDisplay").Field("shown", &FPSDisplay::shown);
     ComponentType<Test>(registry, "Test").Field("path", &Test::path);
+
+    using Settings = BloomController::BloomSettings;
+    sq::RecordType<Settings>(registry, "BloomController.BloomSettings")
+        .Field("BlurAmount", &Settings::BlurAmount)
+        .Field("BloomColor", &Settings::BloomColor)
+        .Field("BloomAmount", &Settings::BloomAmount)
+        .Field("BloomThreshold", &Settings::BloomThreshold);
+    ComponentType<BloomController>(registry, "BloomController")
+        .Field("bloom", &BloomController::bloom)
+        .Method("Enable", &BloomController::Enable)
+        .Method("Disable", &BloomController::Disable);
+    ComponentType<MainCamera>(registry, "MainCamera")
+        .Field("camera", &MainCamera::camera)
+        .Field("bloomController", &MainCamera::bloomController);
+    ComponentType<BackgroundController>(registry, "BackgroundController")
+        .Field("canvas", &BackgroundController::canvas)
+        .Field("image", &BackgroundController::image)
+        .Field("lightColor", &BackgroundController::lightColor)
+        .Field("darkColor", &BackgroundController::darkColor)
+        .Method("ToDark", &BackgroundController::ToDark)
+        .Method("ToLight", &BackgroundController::ToLight);
+    using Sprite = std::shared_ptr<const sq::Texture>;
+    ComponentType<LightButton>(registry, "LightButton")
+        .Field("squeezerRenderer", &LightButton::squeezerRenderer)
+        .Field("button", &LightButton::button)
+        .Field<Sprite>("onSprite", "a texture asset path", SharedAsset<sq::Texture, Sprite>(), &LightButton::onSprite)
+        .Field<Sprite>("offSprite", "a texture asset path", SharedAsset<sq::Texture, Sprite>(), &LightButton::offSprite)
+        .Field("bloomSettings", &LightButton::bloomSettings)
+        .Field("isLightOn", &LightButton::isLightOn);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "shell/link_controller.h"
+#include "shell/play_installer.h"
 #include "shell/scene_loader.h"
 #include "shell/settings/game_item_settings.h"
 
@@ -12,4 +13,6 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("minWaitTime", &SceneLoader::minWaitTime);
   Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
   RegisterLinkTypes(registry);
+  sq::SettingsType<PlayInstaller>(registry, "PlayInstaller")
+      .Field("backgroundPrefab", &PlayInstaller::backgroundPrefab);
 }

@@ -21,6 +21,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "packages/di/scene_containers.h"
 #include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
@@ -54,6 +55,8 @@ class Session : public ::testing::Test {
     dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
     fs::remove_all(dir_);
     runner_ = std::make_unique<sq::SessionRunner>(*app_, dir_);
+    // Scenes are wired by their installers, as `squish run` does.
+    app_->SetSceneInstallation(std::make_unique<sq::di::SceneContainers>(app_->GetWorld()));
     ASSERT_TRUE(sq::LoadSessionScene(*app_, script_)) << script_.scene;
   }
 
@@ -242,6 +245,22 @@ TEST_F(Session, TheBootScreenShowsThenGivesWayToThePlayScene) {
 }
 
 // Bright pixels of the arc's spark end against the dark sky of the effects scene.
+TEST_F(Session, TheLightButtonMakesTheToyGlowOnADarkBackdropAndBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("light_button"));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image off = Shot("light_off.png"), on = Shot("light_on.png"), again = Shot("light_off_again.png");
+  ASSERT_FALSE(off.Empty() || on.Empty() || again.Empty());
+  const e2e::Patch backdrop{270, 700, 20}, toy{270, 380, 20}, halo{118, 300, 3}, button{52, 905, 6};
+  EXPECT_GT(Brightness(off, backdrop), 0.7) << "a light backdrop";
+  EXPECT_LT(Brightness(on, backdrop), 0.15) << "dark with the light on";
+  EXPECT_GT(Brightness(on, toy), Brightness(off, toy) + 0.05) << "the strawberry glows";
+  const sq::Color4 glow = on.Pixel(halo.x, halo.y);
+  EXPECT_GT(glow.r, on.Pixel(backdrop.x, backdrop.y).r + 0.06f)
+      << "its bloom spills red onto the dark backdrop beside it";
+  EXPECT_GT(Difference(off, on, button), 0.1) << "the button shows the lit bulb";
+  EXPECT_LT(Difference(off, again, {270, 480, 260}), 0.01) << "all back as before";
+}
+
 int ArcPixels(const sq::Image& img) {
   return CountPixels(img, 395, 140, 470, 205, [](sq::Color4 c) { return c.r + c.g + c.b > 1.5f; });
 }

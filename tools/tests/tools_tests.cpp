@@ -19,6 +19,7 @@
 #include "engine/meshio/normals.h"
 #include "tools/common/png.h"
 #include "tools/marktex/marktex.h"
+#include "tools/uitex/uitex.h"
 #include "tools/sounds/sounds.h"
 #include "tools/toymesh/toymesh.h"
 
@@ -315,7 +316,8 @@ const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
 
 // The generated textures: each tool's pixels written afresh give the committed file.
 struct TextureCase {
-  const char* file;  // in assets/textures, written by marktex
+  const char* file;  // in assets/textures, written by `tool`
+  const char* tool;
   int size;
   std::vector<std::uint8_t> (*make)();
 };
@@ -329,15 +331,17 @@ TEST_P(Textures, RegeneratesTheCommittedFileByteForByte) {
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
   const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / c.file);
   ASSERT_FALSE(b.empty());
-  EXPECT_TRUE(a == b) << "rerun marktex and commit assets/textures/" << c.file;
+  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/textures/" << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Generated, Textures,
-    ::testing::Values(TextureCase{"squeeze_mark.png", sq::tools::kMarkSize,
-                                  &sq::tools::MakeSqueezeMark},
-                      TextureCase{"jelly_press.png", sq::tools::kPressSize,
-                                  &sq::tools::MakeJellyPress}),
+    ::testing::Values(
+        TextureCase{"squeeze_mark.png", "marktex", sq::tools::kMarkSize, &sq::tools::MakeSqueezeMark},
+        TextureCase{"jelly_press.png", "marktex", sq::tools::kPressSize, &sq::tools::MakeJellyPress},
+        TextureCase{"light_on.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOn},
+        TextureCase{"light_off.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOff},
+        TextureCase{"backdrop.png", "uitex", sq::tools::kBackdropSize, &sq::tools::MakeBackdrop}),
     [](const auto& info) {
       const std::string file = info.param.file;
       return file.substr(0, file.find('.'));
