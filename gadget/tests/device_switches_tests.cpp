@@ -1,7 +1,9 @@
 // The device switches (flashlight, microphone, camera permission) and every switch placed and
 // wired in a JSON template.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "cmake/test_folder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,9 +49,7 @@ using Call = sq::RecordingFlashlight::Call;
 class Devices : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("squish-gadget-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestFolder("squish-gadget");
     fs::remove_all(dir_);
     services_ = std::make_unique<sq::AppServices>(dir_ / "data");
     world_.SetService<sq::AppServices>(services_.get());
@@ -87,9 +87,13 @@ TEST_F(Devices, FlashLightSwitchBlinksInHalfPeriodsOfFrequency) {
   };
   // ToOn and RestartFlashLight stop the blinking first, which turns the light off.
   const Row rows[] = {
-      {"on at once, then every 0.5 s", 0.5f, {{0, on}},
+      {"on at once, then every 0.5 s",
+       0.5f,
+       {{0, on}},
        {{false, 0}, {true, 0}, {false, 0.5}, {true, 1}, {false, 1.5}, {true, 2}}},
-      {"ToValue(true) as ToOn", 0.5f, {{0, [](FlashLightSwitch& s) { s.ToValue(true); }}},
+      {"ToValue(true) as ToOn",
+       0.5f,
+       {{0, [](FlashLightSwitch& s) { s.ToValue(true); }}},
        {{false, 0}, {true, 0}, {false, 0.5}, {true, 1}, {false, 1.5}, {true, 2}}},
       {"SetFrequency keeps the phase in progress",
        1.0f,
@@ -98,11 +102,19 @@ TEST_F(Devices, FlashLightSwitchBlinksInHalfPeriodsOfFrequency) {
       {"RestartFlashLight starts again from a light-on phase",
        0.5f,
        {{0, on}, {0.75, [](FlashLightSwitch& s) { s.RestartFlashLight(); }}},
-       {{false, 0}, {true, 0}, {false, 0.5}, {false, 0.75}, {true, 0.75}, {false, 1.25},
+       {{false, 0},
+        {true, 0},
+        {false, 0.5},
+        {false, 0.75},
+        {true, 0.75},
+        {false, 1.25},
         {true, 1.75}}},
-      {"ToOff stops the blinking with the light off", 0.5f, {{0, on}, {0.75, off}},
+      {"ToOff stops the blinking with the light off",
+       0.5f,
+       {{0, on}, {0.75, off}},
        {{false, 0}, {true, 0}, {false, 0.5}, {false, 0.75}}},
-      {"ToOff on an idle switch turns the light off", 0.5f,
+      {"ToOff on an idle switch turns the light off",
+       0.5f,
        {{0.25, off}, {0.5, [](FlashLightSwitch& s) { s.ToValue(false); }}},
        {{false, 0.25}, {false, 0.5}}},
   };
@@ -218,8 +230,7 @@ TEST_F(Devices, EverySwitchIsPlaceableAndItsMethodsCanBeWired) {
     const auto made = sq::MakeAudioClip(clip, std::vector<float>(4000, 0.1f), 1, 8000);
     ASSERT_EQ(sq::WriteWav(root / "toy" / (std::string(clip) + ".wav"), *made.clip), "");
   }
-  std::ofstream(root / "toy/down.material.json")
-      << R"({"shader": "Squish/Unlit", "name": "Down"})";
+  std::ofstream(root / "toy/down.material.json") << R"({"shader": "Squish/Unlit", "name": "Down"})";
   std::ofstream(root / "toy/toy.json") << R"({"object": {"name": "Toy", "components": [
       {"type": "AudioSource", "fields": {"clip": "toy/a.wav"}},
       {"type": "SoundSwitch"}, {"type": "SoundSwitchCUP", "fields": {"audioSource": "."}},

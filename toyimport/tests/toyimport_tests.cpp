@@ -3,6 +3,8 @@
 // game reads them: the cache, the fitted size, the density, the dent, the texture's way up.
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -147,15 +149,23 @@ std::pair<json, std::string> Gltf(const MeshData& m, const GltfOptions& o) {
   const int posView = view(pos.size() * 4);
   Append(bin, uv);
   const int uvView = view(uv.size() * 4);
-  json accessors = {{{"bufferView", posView}, {"componentType", 5126}, {"count", pos.size() / 3},
-                     {"type", "VEC3"}, {"min", {lo.x, lo.y, lo.z}}, {"max", {hi.x, hi.y, hi.z}}},
-                    {{"bufferView", uvView}, {"componentType", 5126}, {"count", uv.size() / 2},
+  json accessors = {{{"bufferView", posView},
+                     {"componentType", 5126},
+                     {"count", pos.size() / 3},
+                     {"type", "VEC3"},
+                     {"min", {lo.x, lo.y, lo.z}},
+                     {"max", {hi.x, hi.y, hi.z}}},
+                    {{"bufferView", uvView},
+                     {"componentType", 5126},
+                     {"count", uv.size() / 2},
                      {"type", "VEC2"}}};
   json primitive = {{"attributes", {{"POSITION", 0}, {"TEXCOORD_0", 1}}}};
   if (o.indices) {
     Append(bin, idx);
-    accessors.push_back({{"bufferView", view(idx.size() * 4)}, {"componentType", 5125},
-                         {"count", idx.size()}, {"type", "SCALAR"}});
+    accessors.push_back({{"bufferView", view(idx.size() * 4)},
+                         {"componentType", 5125},
+                         {"count", idx.size()},
+                         {"type", "SCALAR"}});
     primitive["indices"] = 2;
   }
   json g = {{"asset", {{"version", "2.0"}}},
@@ -194,8 +204,8 @@ std::string Base64(const std::string& bytes) {
 
 std::string GltfText(const MeshData& m, const GltfOptions& o) {
   auto [g, bin] = Gltf(m, o);
-  g["buffers"] = {{{"byteLength", bin.size()},
-                   {"uri", "data:application/octet-stream;base64," + Base64(bin)}}};
+  g["buffers"] = {
+      {{"byteLength", bin.size()}, {"uri", "data:application/octet-stream;base64," + Base64(bin)}}};
   return g.dump();
 }
 
@@ -236,12 +246,7 @@ std::string TopRedPng(const fs::path& dir) {
 class ToyImport : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("toyimport_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    for (char& c : name_ = dir_.filename().string())
-      if (c == '/') c = '_';
-    dir_ = dir_.parent_path() / name_;
+    dir_ = TestFolder("squish-toyimport");
     assets_ = dir_ / "assets";
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "models");
@@ -267,7 +272,6 @@ class ToyImport : public ::testing::Test {
   }
 
   fs::path dir_, assets_;
-  std::string name_;
 };
 
 // The toy's written mesh and cache, as the game reads them.
@@ -297,8 +301,9 @@ float FrontDent(const WrittenToy& toy, int frames) {
   Squeezer::detail::ToyFrame host;
   Squeezer::SqueezerCore core;
   sq::ScopedLogMute mute;
-  EXPECT_TRUE(core.Start(toy.cache.cache.vertices, static_cast<int>(toy.cache.cache.meshVertexCount),
-                         toy.mesh.mesh.indices, host));
+  EXPECT_TRUE(core.Start(toy.cache.cache.vertices,
+                         static_cast<int>(toy.cache.cache.meshVertexCount), toy.mesh.mesh.indices,
+                         host));
   float front = 0;
   for (const auto& v : toy.cache.cache.vertices) front = std::min(front, v.position.z);
   core.StartTouch(0, {0, 0, front}, {0, 0, -1});
@@ -335,9 +340,11 @@ TEST_P(Models, BecomeFittedDenseToysWithASoundCacheAndACatalogueEntry) {
   const WrittenToy toy = ReadToy(assets_, c.name);
   ASSERT_TRUE(toy.mesh.Ok()) << toy.mesh.error;
   ASSERT_TRUE(toy.cache.Ok()) << toy.cache.error;
-  EXPECT_EQ(toy.cache.cache.meshVertexCount, static_cast<std::int64_t>(toy.mesh.mesh.VertexCount()));
-  EXPECT_EQ(Squeezer::ValidateVertexCache(toy.cache.cache.vertices, toy.cache.cache.meshVertexCount),
-            std::nullopt);
+  EXPECT_EQ(toy.cache.cache.meshVertexCount,
+            static_cast<std::int64_t>(toy.mesh.mesh.VertexCount()));
+  EXPECT_EQ(
+      Squeezer::ValidateVertexCache(toy.cache.cache.vertices, toy.cache.cache.meshVertexCount),
+      std::nullopt);
   // Centred, largest side the toys' size.
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
   for (const Vec3& p : toy.mesh.mesh.positions) {
@@ -349,21 +356,32 @@ TEST_P(Models, BecomeFittedDenseToysWithASoundCacheAndACatalogueEntry) {
   // Dense enough for a press to reach several vertices; a welded closed surface.
   EXPECT_LE(sq::toys::MedianEdge(toy.mesh.mesh), sq::toys::kPressRadius / 4.0f);
   EXPECT_EQ(Catalogue(), std::vector<std::string>{r.templatePath});
-  for (const char* suffix : {".json", ".preview.json", ".material.json", ".settings.json",
-                             ".icon.png", ".locked.png"})
+  for (const char* suffix :
+       {".json", ".preview.json", ".material.json", ".settings.json", ".icon.png", ".locked.png"})
     EXPECT_TRUE(fs::is_regular_file(assets_ / "toys" / c.name / (std::string(c.name) + suffix)))
         << suffix;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Models,
-    ::testing::Values(
-        ModelCase{"tiny", "tiny.gltf", [] { return GltfText(Sphere(0.075f, {3, 1, 0}), {.indices = false, .png = {}, .nodeScale = 1}); },
-                  0.15f, true},
-        ModelCase{"huge", "huge.obj", [] { return ObjText(Sphere(371.5f, {-200, 0, 50})); }, 743.0f, true},
-        ModelCase{"box", "box.obj", [] { return ObjText(Box()); }, 1.0f, true},
-        ModelCase{"scaled", "scaled.glb",
-                  [] { return GlbBytes(Sphere(16.0f), {.indices = true, .png = {}, .nodeScale = 8.0f}); }, 32.0f, true}),
+    ::testing::Values(ModelCase{"tiny", "tiny.gltf",
+                                [] {
+                                  return GltfText(Sphere(0.075f, {3, 1, 0}),
+                                                  {.indices = false, .png = {}, .nodeScale = 1});
+                                },
+                                0.15f, true},
+                      ModelCase{"huge", "huge.obj",
+                                [] {
+                                  return ObjText(Sphere(371.5f, {-200, 0, 50}));
+                                },
+                                743.0f, true},
+                      ModelCase{"box", "box.obj", [] { return ObjText(Box()); }, 1.0f, true},
+                      ModelCase{"scaled", "scaled.glb",
+                                [] {
+                                  return GlbBytes(Sphere(16.0f),
+                                                  {.indices = true, .png = {}, .nodeScale = 8.0f});
+                                },
+                                32.0f, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ToyImport, TheSameShapeDentsAlikeAtAnySizeAndLikeAShippedToy) {
@@ -371,9 +389,10 @@ TEST_F(ToyImport, TheSameShapeDentsAlikeAtAnySizeAndLikeAShippedToy) {
   ASSERT_TRUE(Add(Model("huge.obj", ObjText(Sphere(371.5f))), "huge").Ok());
   const float tiny = FrontDent(ReadToy(assets_, "tiny"), 40);
   const float huge = FrontDent(ReadToy(assets_, "huge"), 40);
-  const float ball = FrontDent({sq::ImportMesh(kSourceAssets / "toys/ball/ball.obj"),
-                                Squeezer::LoadVertexCache(kSourceAssets / "toys/ball/ball.cache.json")},
-                               40);
+  const float ball =
+      FrontDent({sq::ImportMesh(kSourceAssets / "toys/ball/ball.obj"),
+                 Squeezer::LoadVertexCache(kSourceAssets / "toys/ball/ball.cache.json")},
+                40);
   ASSERT_GT(ball, 0.01f);
   EXPECT_NEAR(tiny, huge, 0.1f * huge);
   EXPECT_NEAR(tiny, ball, 0.1f * ball);
@@ -390,15 +409,19 @@ TEST_F(ToyImport, AThousandFramesOfHardPressesStayFinite) {
   Squeezer::detail::ToyFrame host;
   Squeezer::SqueezerCore core;
   sq::ScopedLogMute mute;
-  ASSERT_TRUE(core.Start(toy.cache.cache.vertices, static_cast<int>(toy.cache.cache.meshVertexCount),
-                         toy.mesh.mesh.indices, host));
+  ASSERT_TRUE(core.Start(toy.cache.cache.vertices,
+                         static_cast<int>(toy.cache.cache.meshVertexCount), toy.mesh.mesh.indices,
+                         host));
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> at(-0.4f, 0.4f);
   for (int f = 0; f < 1000; ++f) {
     const int id = f % 4;
-    if (f % 40 < 4) core.StartTouch(id, {at(rng), at(rng), -0.5f}, {0, 0, -1});
-    else if (f % 40 == 39) core.StopTouch(id);
-    else core.UpdateTouch(id, {at(rng), at(rng), -0.5f});
+    if (f % 40 < 4)
+      core.StartTouch(id, {at(rng), at(rng), -0.5f}, {0, 0, -1});
+    else if (f % 40 == 39)
+      core.StopTouch(id);
+    else
+      core.UpdateTouch(id, {at(rng), at(rng), -0.5f});
     core.UpdateJob(hard, 1.0f / 60.0f);
     core.UpdateVertecies();
     core.UpdateMesh();
@@ -410,7 +433,9 @@ TEST_F(ToyImport, AThousandFramesOfHardPressesStayFinite) {
 // The glb's texture marks the top of a ball red and its bottom blue; the toy shows it so.
 TEST_F(ToyImport, AnEmbeddedTextureIsKeptTheRightWayUp) {
   const sq::toys::AddResult r =
-      Add(Model("marked.glb", GlbBytes(Sphere(2.0f), {.indices = true, .png = TopRedPng(dir_), .nodeScale = 1})), "marked");
+      Add(Model("marked.glb",
+                GlbBytes(Sphere(2.0f), {.indices = true, .png = TopRedPng(dir_), .nodeScale = 1})),
+          "marked");
   ASSERT_TRUE(r.Ok()) << r.error;
   const fs::path folder = assets_ / "toys" / "marked";
   std::ifstream material(folder / "marked.material.json");
@@ -438,7 +463,8 @@ TEST_P(BadAdds, AreRefusedInOneLineAndWriteNothing) {
   const BadAdd& c = GetParam();
   fs::path model = Model("box.obj", ObjText(Box()));
   if (c.name == "draco")
-    model = Model("draco.gltf", R"({"asset":{"version":"2.0"},"extensionsRequired":["KHR_draco_mesh_compression"],
+    model = Model("draco.gltf",
+                  R"({"asset":{"version":"2.0"},"extensionsRequired":["KHR_draco_mesh_compression"],
       "meshes":[{"primitives":[{"attributes":{"POSITION":0},"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}}}]}],
       "accessors":[{"componentType":5126,"count":3,"type":"VEC3"}]})");
   const sq::toys::AddResult r = Add(model, c.name);
@@ -446,21 +472,22 @@ TEST_P(BadAdds, AreRefusedInOneLineAndWriteNothing) {
   EXPECT_NE(r.error.find(c.expected), std::string::npos) << r.error;
   EXPECT_EQ(r.error.find('\n'), std::string::npos);
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(assets_ / "toys")) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(assets_ / "toys"))
+    left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"catalogue.json", "first"}));
   EXPECT_EQ(Catalogue(), std::vector<std::string>{"toys/first/first.json"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadAdds,
-    ::testing::Values(BadAdd{"parent", "..", "is not a toy name"},
-                      BadAdd{"separator", "a/b", "is not a toy name"},
-                      BadAdd{"escape", "../../x", "is not a toy name"},
-                      BadAdd{"dash", "-rf", "is not a toy name"},
-                      BadAdd{"taken", "first", "already exists"},
-                      BadAdd{"draco", "draco", "Draco compression is not supported"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadAdds,
+                         ::testing::Values(BadAdd{"parent", "..", "is not a toy name"},
+                                           BadAdd{"separator", "a/b", "is not a toy name"},
+                                           BadAdd{"escape", "../../x", "is not a toy name"},
+                                           BadAdd{"dash", "-rf", "is not a toy name"},
+                                           BadAdd{"taken", "first", "already exists"},
+                                           BadAdd{"draco", "draco",
+                                                  "Draco compression is not supported"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ToyImport, RemoveTakesTheToyOutOfTheCatalogueAndItsFolderAway) {
   ASSERT_TRUE(Add(Model("a.obj", ObjText(Box())), "a").Ok());
@@ -479,7 +506,9 @@ TEST_F(ToyImport, AnAddedToyIsShownInPlayAndDentsUnderAFinger) {
   fs::remove_all(assets_);
   fs::copy(kSourceAssets, assets_, fs::copy_options::recursive);
   const sq::toys::AddResult added =
-      Add(Model("marked.glb", GlbBytes(Sphere(40.0f), {.indices = true, .png = TopRedPng(dir_), .nodeScale = 1})), "marked");
+      Add(Model("marked.glb",
+                GlbBytes(Sphere(40.0f), {.indices = true, .png = TopRedPng(dir_), .nodeScale = 1})),
+          "marked");
   ASSERT_TRUE(added.Ok()) << added.error;
   ASSERT_EQ(Catalogue().back(), "toys/marked/marked.json");
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,10 +166,7 @@ struct AssetsFixture : ::testing::Test {
   Scene& scene = world.CurrentScene();
 
   AssetsFixture() {
-    // One folder per process and test: ctest runs tests in parallel, and so may two builds.
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    root = fs::temp_directory_path() / ("squish-assets-" + std::to_string(getpid()) + "-" + name);
+    root = TestFolder("squish-assets");
     fs::remove_all(root);
     fs::create_directories(root);
   }

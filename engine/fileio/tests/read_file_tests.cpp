@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,9 +17,7 @@ namespace fs = std::filesystem;
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("fileio_tests_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestFolder("squish-fileio");
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "model");
   }
@@ -42,10 +42,8 @@ TEST_F(Files, RefusesWhatIsNotABoundedRegularFile) {
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
   // A device, a pipe with no writer (must not block), a folder, a file above the limit, none.
   const std::pair<fs::path, const char*> cases[] = {
-      {"/dev/zero", "is not a regular file"},
-      {dir_ / "pipe", "is not a regular file"},
-      {dir_ / "model", "is not a regular file"},
-      {dir_ / "big.txt", "is larger than 7 bytes"},
+      {"/dev/zero", "is not a regular file"},    {dir_ / "pipe", "is not a regular file"},
+      {dir_ / "model", "is not a regular file"}, {dir_ / "big.txt", "is larger than 7 bytes"},
       {dir_ / "missing.txt", "cannot be read"},
   };
   for (const auto& [path, expected] : cases) {
@@ -63,8 +61,9 @@ TEST_F(Files, NamesInsideTheFolderResolveAndNamesThatLeaveItDoNot) {
   const fs::path model = dir_ / "model";
   EXPECT_EQ(sq::FileInsideFolder(model, "buffer.bin"), model / "buffer.bin");
   EXPECT_EQ(sq::FileInsideFolder(model, "./sub/../buffer.bin"), model / "./sub/../buffer.bin");
-  const std::string outside[] = {"../secret.txt", "link.bin", "/etc/passwd", "", ".",
-                                 std::string("buffer.bin\0x", 12), "sub/../../secret.txt"};
+  const std::string outside[] = {
+      "../secret.txt",       "link.bin", "/etc/passwd", "", ".", std::string("buffer.bin\0x", 12),
+      "sub/../../secret.txt"};
   for (const std::string& name : outside)
     EXPECT_TRUE(sq::FileInsideFolder(model, name).empty()) << name;
 }

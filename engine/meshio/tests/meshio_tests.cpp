@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,9 +23,7 @@ namespace fs = std::filesystem;
 class MeshFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("meshio_tests_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir_ = TestFolder("squish-meshio");
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -181,27 +181,56 @@ TEST_P(BadMeshFiles, AreRefusedWithOneLineNamingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadMeshFiles,
-    ::testing::Values(BadFile{"missing.obj", "", "no such file"},
-                      BadFile{"mesh.fbx", "x", "unknown mesh format"},
-                      BadFile{"broken.gltf", "{\"asset\": ", "not a readable glTF"},
-                      BadFile{"outside.gltf", TriangleGltf(3, 7), "outside the 3 vertices"},
-                      BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
-                      BadFile{"past.gltf", TriangleGltf(40), "past"},
-                      BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
-                      BadFile{"empty.obj", "# nothing\n", "contains no triangles"},
-                      // Offsets and counts from the file are checked before they are used.
-                      BadFile{"offset.gltf", PositionAccessor(R"("count":3,"byteOffset":18446744073709551615)"), "past its buffer"},
-                      BadFile{"count62.gltf", PositionAccessor(R"("count":4611686018427387904)"), "elements, more than"},
-                      BadFile{"count31.gltf", PositionAccessor(R"("count":2147483648)"), "elements, more than"},
-                      BadFile{"stride.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":252})"), "past its buffer"},
-                      BadFile{"view.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":18446744073709551600,"byteLength":36})"), "past its buffer"},
-                      BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
-                      BadFile{"draco.gltf", Patched(Patched(TriangleGltf(), R"("asset":{"version":"2.0"})", R"("asset":{"version":"2.0"},"extensionsUsed":["KHR_draco_mesh_compression"],"extensionsRequired":["KHR_draco_mesh_compression"])"), R"("indices":2)", R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"), ": Draco compression is not supported"},
-                      BadFile{"dracoprim.gltf", Patched(Patched(TriangleGltf(), R"({"bufferView":0,"componentType":5126,"count":3)", R"({"componentType":5126,"count":3)"), R"("indices":2)", R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"), "mesh 0 primitive 0: Draco compression is not supported"},
-                      BadFile{"ext.gltf", Patched(TriangleGltf(), R"("asset":{"version":"2.0"})", R"("asset":{"version":"2.0"},"extensionsRequired":["EXT_made_up"])"), "the extension EXT_made_up is required but not supported"},
-                      BadFile{"polygon.obj", ObjPolygon(100000), "line 100001: a face has more than 1024 corners"},
-                      BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n", "line 4: a face index is beyond"},
-                      BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n", "line 4: a face index is beyond"}),
+    ::testing::Values(
+        BadFile{"missing.obj", "", "no such file"}, BadFile{"mesh.fbx", "x", "unknown mesh format"},
+        BadFile{"broken.gltf", "{\"asset\": ", "not a readable glTF"},
+        BadFile{"outside.gltf", TriangleGltf(3, 7), "outside the 3 vertices"},
+        BadFile{"short.gltf", TriangleGltf(2), "not a multiple of 3"},
+        BadFile{"past.gltf", TriangleGltf(40), "past"},
+        BadFile{"bad.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n", "outside"},
+        BadFile{"empty.obj", "# nothing\n", "contains no triangles"},
+        // Offsets and counts from the file are checked before they are used.
+        BadFile{"offset.gltf", PositionAccessor(R"("count":3,"byteOffset":18446744073709551615)"),
+                "past its buffer"},
+        BadFile{"count62.gltf", PositionAccessor(R"("count":4611686018427387904)"),
+                "elements, more than"},
+        BadFile{"count31.gltf", PositionAccessor(R"("count":2147483648)"), "elements, more than"},
+        BadFile{"stride.gltf",
+                Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})",
+                        R"("byteOffset":0,"byteLength":36,"byteStride":252})"),
+                "past its buffer"},
+        BadFile{"view.gltf",
+                Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})",
+                        R"("byteOffset":18446744073709551600,"byteLength":36})"),
+                "past its buffer"},
+        BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
+        BadFile{
+            "draco.gltf",
+            Patched(
+                Patched(
+                    TriangleGltf(), R"("asset":{"version":"2.0"})",
+                    R"("asset":{"version":"2.0"},"extensionsUsed":["KHR_draco_mesh_compression"],"extensionsRequired":["KHR_draco_mesh_compression"])"),
+                R"("indices":2)",
+                R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"),
+            ": Draco compression is not supported"},
+        BadFile{
+            "dracoprim.gltf",
+            Patched(
+                Patched(TriangleGltf(), R"({"bufferView":0,"componentType":5126,"count":3)",
+                        R"({"componentType":5126,"count":3)"),
+                R"("indices":2)",
+                R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"),
+            "mesh 0 primitive 0: Draco compression is not supported"},
+        BadFile{"ext.gltf",
+                Patched(TriangleGltf(), R"("asset":{"version":"2.0"})",
+                        R"("asset":{"version":"2.0"},"extensionsRequired":["EXT_made_up"])"),
+                "the extension EXT_made_up is required but not supported"},
+        BadFile{"polygon.obj", ObjPolygon(100000),
+                "line 100001: a face has more than 1024 corners"},
+        BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n",
+                "line 4: a face index is beyond"},
+        BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n",
+                "line 4: a face index is beyond"}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)

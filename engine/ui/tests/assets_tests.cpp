@@ -2,6 +2,8 @@
 // asset path and a click wired to a method.
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -74,9 +76,7 @@ constexpr const char* kScreen = R"({"object": {
 class UiAssets : public ::testing::Test {
  protected:
   UiAssets() {
-    root = fs::temp_directory_path() /
-           ("squish-ui-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = TestFolder("squish-ui");
     fs::remove_all(root);
     fs::create_directories(root / "templates");
     fs::create_directories(root / "textures");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "cmake/test_folder.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -46,7 +48,8 @@ class ProbeView : public Component, public Injectable<ProbeView> {
 // Placed in the scene on an inactive object; found by the installer's hierarchy binding.
 class ProbeCamera : public Component {};
 
-const auto kProbeView = ComponentType<ProbeView>(TypeRegistry::Global(), "ProbeView").Field("label", &ProbeView::label);
+const auto kProbeView =
+    ComponentType<ProbeView>(TypeRegistry::Global(), "ProbeView").Field("label", &ProbeView::label);
 const auto kProbeCamera = ComponentType<ProbeCamera>(TypeRegistry::Global(), "ProbeCamera");
 
 struct Record {
@@ -102,8 +105,8 @@ class TestInstaller final : public InstallerAsset {
   Record record{7};
 };
 
-const auto kTestInstaller =
-    SettingsType<TestInstaller>(TypeRegistry::Global(), "TestInstaller").Field("screen", &TestInstaller::screen);
+const auto kTestInstaller = SettingsType<TestInstaller>(TypeRegistry::Global(), "TestInstaller")
+                                .Field("screen", &TestInstaller::screen);
 
 // A settings asset that installs nothing.
 class PlainAsset final : public SettingsAsset {};
@@ -117,8 +120,7 @@ struct SceneLoading : ::testing::Test {
   SceneContainers* containers = nullptr;
 
   SceneLoading() {
-    root = fs::temp_directory_path() / ("squish-di-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = TestFolder("squish-di");
     fs::remove_all(root);
     Write("scenes/scenes.json", R"({"scenes": ["scenes/boot.json", "scenes/main.json"]})");
     Write("scenes/boot.json", R"({"name": "Boot", "objects": [
@@ -131,8 +133,8 @@ struct SceneLoading : ::testing::Test {
           R"({"class": "TestInstaller", "screen": "templates/screen.json"})");
     Write("templates/screen.json", R"({"object": {"name": "Screen",
         "components": [{"type": "ProbeView", "fields": {"label": "screen"}}]}})");
-    app = App::Create({.nullRender = true, .nullAudio = true, .memoryStorage = true,
-                       .assetsRoot = root});
+    app = App::Create(
+        {.nullRender = true, .nullAudio = true, .memoryStorage = true, .assetsRoot = root});
     auto made = std::make_unique<SceneContainers>(app->GetWorld());
     containers = made.get();
     containers->Root().Bind<Trace>().FromInstance(trace);
@@ -150,16 +152,14 @@ struct SceneLoading : ::testing::Test {
 
 TEST_F(SceneLoading, TheInstallerWiresTheSceneInTheOrderTheCompositionRootNeeds) {
   ASSERT_NE(app->Scenes().LoadScene(1), nullptr);
-  EXPECT_EQ(trace, (Trace{
-                       "installer",
-                       "screen:Construct", "screen:Create",  // a copy made now is complete
-                       "screen made, bound",
-                       "sub with 7",
-                       "installer done",
-                       "hud:Construct",  // the scene's own objects, after the bindings
-                       "hud:Create",
-                       "Store+ with screen",  // eager objects when installation ends
-                   }));
+  EXPECT_EQ(trace,
+            (Trace{
+                "installer", "screen:Construct", "screen:Create",  // a copy made now is complete
+                "screen made, bound", "sub with 7", "installer done",
+                "hud:Construct",  // the scene's own objects, after the bindings
+                "hud:Create",
+                "Store+ with screen",  // eager objects when installation ends
+            }));
   EXPECT_EQ(app->Settings().GetInt("record"), 7);  // a World service reached through the root
   ASSERT_NE(containers->Current(), nullptr);
   EXPECT_EQ(containers->Current()->Parent(), &containers->Root());
@@ -175,8 +175,8 @@ TEST_F(SceneLoading, TheInstallerWiresTheSceneInTheOrderTheCompositionRootNeeds)
   // The next scene releases the container only after the old scene's objects are gone.
   trace.clear();
   ASSERT_NE(app->Scenes().LoadScene(0), nullptr);
-  EXPECT_EQ(trace, (Trace{"screen:Destroy", "hud:Destroy", "Store-", "logo:Construct",
-                          "logo:Create"}));
+  EXPECT_EQ(trace,
+            (Trace{"screen:Destroy", "hud:Destroy", "Store-", "logo:Construct", "logo:Create"}));
   EXPECT_EQ(containers->Current()->Parent(), &containers->Root());
 }
 

@@ -1,7 +1,9 @@
 // The microphone recorder: recordings of the held length written as WAV files in the data
 // folder and loaded back, the silent path without a microphone, and the names it refuses.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "cmake/test_folder.h"
 
 #include <cmath>
 #include <filesystem>
@@ -25,14 +27,14 @@ namespace fs = std::filesystem;
 constexpr int kRate = 8000;
 
 // A saw tooth, so every sample read back can be told from its neighbours.
-float Saw(long long frame) { return static_cast<float>(frame % 80) / 100.0f - 0.4f; }
+float Saw(long long frame) {
+  return static_cast<float>(frame % 80) / 100.0f - 0.4f;
+}
 
 class Recorder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("squish-recorder-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = TestFolder("squish-recorder");
     fs::remove_all(dir_);
     services_ = std::make_unique<sq::AppServices>(dir_);
     world_.SetService<sq::AppServices>(services_.get());
@@ -41,8 +43,8 @@ class Recorder : public ::testing::Test {
 
   sq::MicrophoneRecorder& Make(bool microphone) {
     capture_ = std::make_unique<sq::ScriptedCapture>(
-        world_.Time(), sq::ScriptedCapture::Desc{.sampleRate = kRate, .signal = Saw,
-                                                 .available = microphone});
+        world_.Time(),
+        sq::ScriptedCapture::Desc{.sampleRate = kRate, .signal = Saw, .available = microphone});
     world_.SetService<sq::CaptureSource>(capture_.get());
     return sq::MicrophoneRecorder::AddTo(world_.CurrentScene().CreateObject("Recorder"));
   }
