@@ -73,14 +73,12 @@ bool Image::SavePng(const std::filesystem::path& path) const {
   return true;
 }
 
-Image Image::LoadPng(const std::filesystem::path& path) {
+namespace {
+
+// The RGBA pixels stb decoded (w x h), freed here; an empty image for none.
+Image TakeDecoded(stbi_uc* data, int w, int h) {
   Image img;
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
-  if (!data) {
-    Log::Error("{0}: cannot read the image: {1}", path.string(), stbi_failure_reason());
-    return img;
-  }
+  if (!data) return img;
   img.width = w;
   img.height = h;
   img.rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
@@ -88,22 +86,23 @@ Image Image::LoadPng(const std::filesystem::path& path) {
   return img;
 }
 
-Image Image::Decode(const std::string& bytes, std::string* error) {
-  Image img;
+}  // namespace
+
+Image Image::LoadPng(const std::filesystem::path& path) {
   int w = 0, h = 0, n = 0;
-  stbi_uc* data = bytes.size() > static_cast<std::size_t>(INT_MAX)
-                      ? nullptr
-                      : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
-  if (!data) {
-    if (error) *error = bytes.size() > static_cast<std::size_t>(INT_MAX) ? "too large" : stbi_failure_reason();
-    return img;
-  }
-  img.width = w;
-  img.height = h;
-  img.rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-  stbi_image_free(data);
-  return img;
+  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+  if (!data) Log::Error("{0}: cannot read the image: {1}", path.string(), stbi_failure_reason());
+  return TakeDecoded(data, w, h);
+}
+
+Image Image::Decode(const std::string& bytes, std::string* error) {
+  const bool tooLarge = bytes.size() > static_cast<std::size_t>(INT_MAX);
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = tooLarge ? nullptr
+                           : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                   static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!data && error) *error = tooLarge ? "too large" : stbi_failure_reason();
+  return TakeDecoded(data, w, h);
 }
 
 Texture::Texture(int width, int height, std::string name)
