@@ -57,6 +57,9 @@ void SqueezerOpt::OnStart() {
   mesh_ = Mesh();
   if (mesh_) {
     mesh_->MarkDynamic();
+    // The normals are computed at rest too, so the first dent changes them only where it is,
+    // and the copies of a vertex along a seam are found at their rest positions.
+    mesh_->RecalculateNormals();
     meshVertexCount = static_cast<int>(mesh_->VertexCount());
   }
   // 1, 3, 4, 6, 7, 8. Normals are recomputed by the mesh itself. A broken cache file was named

@@ -311,6 +311,8 @@ void Renderer::RenderFrame() {
   const int w = std::max(1, ScreenWidth());
   const int h = std::max(1, ScreenHeight());
   im.frame->Resize(w, h);
+  im.frame->SetSamples(samples);
+  im.cameraColor->SetSamples(samples);
   im.spriteUsed = 0;
   Scene& scene = world_.CurrentScene();
 

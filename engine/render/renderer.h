@@ -53,6 +53,9 @@ class Renderer {
   int ScreenHeight() const;
   void SetScreenSize(int width, int height);
 
+  // Samples a pixel the cameras draw the scene with (multisampling: smooth outlines); 1 for none.
+  int samples = 4;
+
   // Scene lighting the lit and toy shaders add to the Lights.
   Color4 ambientColor{0.25f, 0.25f, 0.28f, 1.0f};
 

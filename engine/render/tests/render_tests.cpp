@@ -69,6 +69,33 @@ TEST(Mesh, NormalsFollowMovedVerticesAndBoundsOnlyWhenAsked) {
   EXPECT_EQ(m->GetBounds().extents, (Vec3{1, 0, 1}));
 }
 
+// A roof with its ridge along z: the left slope faces (-1, 1, 0), the right one (1, 1, 0).
+TEST(Mesh, CopiesOfAVertexAlongASeamShareOneNormal) {
+  Mesh m("Roof");
+  // The ridge twice (0, 1 and 4, 5), as a UV seam repeats it, once for each slope.
+  m.SetVertices(std::vector<Vec3>{{0, 1, 0}, {0, 1, 1}, {-1, 0, 0}, {-1, 0, 1},
+                                  {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}});
+  m.SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6});
+  m.RecalculateNormals();
+  const auto& n = m.Normals();
+  for (auto [a, b] : {std::pair{0, 4}, std::pair{1, 5}}) {
+    EXPECT_EQ(n[a], n[b]) << "vertex " << a << " and its copy " << b;
+    EXPECT_NEAR(n[a].x, 0.0f, 1e-6f) << "between the slopes";
+    EXPECT_NEAR(n[a].y, 1.0f, 1e-6f);
+  }
+  EXPECT_NEAR(n[2].x, -std::sqrt(0.5f), 1e-6f) << "the eaves keep their slope's normal";
+}
+
+TEST(Mesh, ANormalWeighsItsTrianglesByTheirAngleNotTheirSize) {
+  // Two triangles on a ridge vertex with the same angle there; the left one four times larger.
+  Mesh m("Ridge");
+  m.SetVertices(std::vector<Vec3>{{0, 0, 0}, {-2, -2, -1}, {-2, -2, 1}, {1, -1, 0.5f}, {1, -1, -0.5f}});
+  m.SetTriangles({0, 1, 2, 0, 3, 4});
+  m.RecalculateNormals();
+  EXPECT_NEAR(m.Normals()[0].x, 0.0f, 1e-6f) << m.Normals()[0];
+  EXPECT_NEAR(m.Normals()[0].y, 1.0f, 1e-6f);
+}
+
 TEST(Mesh, VertexCountChangeDropsMismatchedArraysAndBadTrianglesAreRefused) {
   auto m = Quad();
   const auto version = m->VertexVersion();
