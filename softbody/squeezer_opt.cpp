@@ -1,6 +1,7 @@
 #include "softbody/squeezer_opt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/assets/asset_database.h"
@@ -74,8 +75,24 @@ void SqueezerOpt::OnUpdate() {
   core_.UpdateJob(settings, GetWorld().Time().DeltaTime());
   lastPasses_ = core_.UpdateVertecies();
   if (core_.UpdateMesh() && mesh_) {
-    mesh_->SetVertices(core_.VerticesPositions());
-    mesh_->RecalculateNormals();
+    // A toy springing back creeps towards rest for seconds after the last visible motion, and
+    // at rest the deformer writes the same positions frame after frame: while no vertex is
+    // further than a ten-thousandth of the toy's size from where it is drawn, the mesh (and the
+    // frame drawn from it) stay as they are.
+    const auto positions = core_.VerticesPositions();
+    const std::vector<Vec3>& drawn = mesh_->Vertices();
+    const Vec3 size = mesh_->GetBounds().Size();
+    const float still = 1e-4f * std::max({size.x, size.y, size.z});
+    const bool moved =
+        positions.size() != drawn.size() ||
+        !std::equal(positions.begin(), positions.end(), drawn.begin(), [still](Vec3 a, Vec3 b) {
+          return std::fabs(a.x - b.x) <= still && std::fabs(a.y - b.y) <= still &&
+                 std::fabs(a.z - b.z) <= still;
+        });
+    if (moved) {
+      mesh_->SetVertices(positions);
+      mesh_->RecalculateNormals();
+    }
   }
 }
 

@@ -230,3 +230,38 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PlaySceneLayout,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(PlaySceneIdle, ALeftAloneToyDrawsNothing) {
+  std::string error;
+  auto app = sq::App::Create({.title = "Squish idle",
+                              .width = 540,
+                              .height = 960,
+                              .nullRender = true,
+                              .nullAudio = true,
+                              .memoryStorage = true,
+                              .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
+                             &error);
+  ASSERT_NE(app, nullptr) << error;
+  ASSERT_NE(app->Scenes().LoadScene(0), nullptr);
+  // Left alone from the start, and again once a press has sprung back.
+  auto idle = [&](const char* when) {
+    for (int i = 0; i < 5; ++i) {
+      app->Step(kDt);
+      EXPECT_TRUE(app->GetRenderer().Stats().unchanged) << when << ", frame " << i;
+    }
+  };
+  for (int i = 0; i < 30; ++i) app->Step(kDt);
+  idle("at rest");
+  const sq::Vec2 onToy{300, 960 - 370};
+  app->GetInput().TouchDown(0, onToy);
+  app->Step(kDt);
+  EXPECT_FALSE(app->GetRenderer().Stats().unchanged) << "a press changes the frame";
+  for (int i = 0; i < 30; ++i) app->Step(kDt);
+  app->GetInput().TouchUp(0, onToy);
+  for (int i = 0; i < 300; ++i) app->Step(kDt);
+  idle("after a press");
+}
+
+}  // namespace
