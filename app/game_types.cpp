@@ -2,10 +2,14 @@
 
 #include "effects/effect_types.h"
 #include "engine/app/engine_types.h"
+#include "gadget/gadget_types.h"
+#include "shell/shell_types.h"
 #include "softbody/softbody_types.h"
 
 void RegisterGameTypes(sq::TypeRegistry& registry) {
   sq::RegisterEngineTypes(registry);
   Squeezer::RegisterSoftbodyTypes(registry);
   RegisterEffectTypes(registry);
+  RegisterGadgetTypes(registry);
+  RegisterShellTypes(registry);
 }

@@ -2,7 +2,8 @@
 //   squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH]
 //   squish simulate SCENARIO.json [-o OUT.json]
 //   squish bake MESH [-o CACHE]
-//   squish run SCRIPT [--headless] [--screenshots DIR]
+//   squish run SCRIPT [--headless] [--screenshots DIR] [--assets DIR]
+//   squish toy add MODEL [--name NAME] [--assets DIR] | toy list | toy remove NAME
 
 #include <CLI/CLI.hpp>
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   RegisterSimulateCommand(app);
   RegisterBakeCommand(app);
   RegisterRunCommand(app);
+  RegisterToyCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -32,3 +32,6 @@ void RegisterBakeCommand(CLI::App& app) { RegisterMissing(app, "bake"); }
 #ifdef SQUISH_MISSING_run
 void RegisterRunCommand(CLI::App& app) { RegisterMissing(app, "run"); }
 #endif
+#ifdef SQUISH_MISSING_toy
+void RegisterToyCommand(CLI::App& app) { RegisterMissing(app, "toy"); }
+#endif

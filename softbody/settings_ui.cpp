@@ -13,6 +13,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "softbody/detail/types.h"
+#include "softbody/squeezer_opt.h"
 
 namespace Squeezer {
 
@@ -240,7 +241,7 @@ void SettingsUI::SetElements(const std::array<Element*, elementCount>& e) {
 }
 
 void SettingsUI::OnStart() {
-  if (!settings) {
+  if (!settings && !toySwitcher) {
     sq::Log::Warning("{0}: the tuning panel has no squeezer settings; it shows nothing",
                      Object().Name());
     return;
@@ -249,13 +250,25 @@ void SettingsUI::OnStart() {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     Element* element = pairs[i].element.Get();
     if (!element) continue;
-    element->SetRange(pairs[i].parameter->Min(), pairs[i].parameter->Max());
-    // The lambda keeps the shared asset alive for as long as the element may raise.
+    if (pairs[i].parameter) element->SetRange(pairs[i].parameter->Min(), pairs[i].parameter->Max());
+    // The value goes to the settings the panel edits at that moment; the subscription ends
+    // with the panel (OnDestroy).
     subscriptions_[i].element = element;
-    subscriptions_[i].id =
-        element->ValueChanged.Subscribe([parameter = pairs[i].parameter, keep = settings.Shared()](
-                                            float value) { parameter->SetValue(value); });
+    subscriptions_[i].id = element->ValueChanged.Subscribe([this, i](float value) {
+      if (Squeezer::SerializableFloat* parameter = Pairs()[i].parameter) parameter->SetValue(value);
+    });
   }
+  UpdateView();
+}
+
+void SettingsUI::OnUpdate() {
+  const ToySwitcher* switcher = toySwitcher.Get();
+  sq::SceneObject* toy = switcher ? switcher->Current() : nullptr;
+  const Squeezer::SqueezerOpt* deformer = toy ? toy->GetComponent<Squeezer::SqueezerOpt>() : nullptr;
+  if (!deformer) return;
+  std::shared_ptr<Squeezer::SqueezerSettings> shown = deformer->SettingsAsset();
+  if (!shown || shown == settings.Shared()) return;
+  settings = sq::AssetRef<Squeezer::SqueezerSettings>("", std::move(shown));
   UpdateView();
 }
 
@@ -361,6 +374,7 @@ struct SettingsUiFields {
         .Field("toVertexElement", &SettingsUI::toVertexElement)
         .Field("toVertexCurrentInitWeightElement", &SettingsUI::toVertexCurrentInitWeightElement)
         .Field("settings", &SettingsUI::settings)
+        .Field("toySwitcher", &SettingsUI::toySwitcher)
         .Method("Reset", &SettingsUI::Reset)
         .Method("UpdateView", &SettingsUI::UpdateView);
     sq::ComponentType<SettingsPanelToggle>(registry, "SettingsPanelToggle")

@@ -18,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "math/color.h"
 #include "softbody/squeezer_settings.h"
+#include "softbody/toy_switcher.h"
 
 namespace sq {
 class InputField;
@@ -97,7 +98,9 @@ class Element : public sq::Component {
 };
 
 // The panel: wires its eight fields to the parameters of `settings` before its first frame and
-// fills them; Reset puts every parameter back to its default.
+// fills them; Reset puts every parameter back to its default. With a toy switcher set, the panel
+// follows the toy on screen: whenever it shows a toy whose deformer reads another settings asset
+// (an imported toy has its own), the panel edits and shows that one.
 class SettingsUI : public sq::Component {
  public:
   static constexpr int elementCount = 8;
@@ -113,6 +116,7 @@ class SettingsUI : public sq::Component {
   // the labels below.
   void SetSettings(std::shared_ptr<Squeezer::SqueezerSettings> asset);
   void SetElements(const std::array<Element*, elementCount>& elements);
+  void SetToySwitcher(ToySwitcher* switcher) { toySwitcher = switcher; }
   Squeezer::SqueezerSettings* Settings() const { return settings.Get(); }
 
   // The label of each field, in panel order.
@@ -120,6 +124,7 @@ class SettingsUI : public sq::Component {
 
  protected:
   void OnStart() override;
+  void OnUpdate() override;
   void OnDestroy() override;
 
  private:
@@ -140,6 +145,7 @@ class SettingsUI : public sq::Component {
   sq::Ref<Element> toVertexElement;
   sq::Ref<Element> toVertexCurrentInitWeightElement;
   sq::AssetRef<Squeezer::SqueezerSettings> settings;
+  sq::Ref<ToySwitcher> toySwitcher;
 
   struct Subscription {
     sq::Ref<Element> element;

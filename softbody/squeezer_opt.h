@@ -72,6 +72,10 @@ class SqueezerOpt : public sq::Component, private ToyHost {
   }
   void SetCamera(sq::Camera* camera) { camera_ = camera; }
   sq::Camera* GetCamera() const { return camera_.Get(); }
+  // The settings asset the deformer reads every frame (null before its start without one).
+  std::shared_ptr<SqueezerSettings> SettingsAsset() const {
+    return squeezerSettings_ ? squeezerSettings_.Shared() : fallbackSettings_;
+  }
   void SetMeshFilter(sq::MeshFilter* filter) { meshFilter_ = filter; }
   void SetDecalDrawer(DecalDrawer* drawer) { decalDrawer_ = drawer; }
   void SetSoundPrefab(std::shared_ptr<sq::Template> sound) {

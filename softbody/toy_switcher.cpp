@@ -17,6 +17,7 @@ void ToySwitcher::SetToys(std::vector<std::shared_ptr<sq::Template>> templates) 
 }
 
 void ToySwitcher::OnStart() {
+  if (const ToyCatalogue* c = catalogue.Get()) toys.insert(toys.end(), c->toys.begin(), c->toys.end());
   if (toys.empty()) {
     sq::Log::Warning("{0}: the toy switcher has no toys", Object().Name());
     return;
@@ -66,19 +67,26 @@ void ReadToys(const nlohmann::json& j, std::vector<sq::AssetRef<sq::Template>>* 
               sq::FieldReader& r) {
   if (!j.is_array()) r.FailType(j, "an array of asset paths");
   std::vector<bool> loaded(j.size(), true);
-  if (r.Checking()) {
+  // A template's check, and a settings asset's only reading (the catalogue), leave bad toys out.
+  if (r.Checking() || r.GetMode() == sq::FieldReader::Mode::Direct) {
+    std::vector<sq::AssetRef<sq::Template>> toys;
     for (std::size_t i = 0; i < j.size(); ++i) {
       auto scope = r.Enter(i);
       sq::AssetRef<sq::Template> toy;
       try {
         sq::FieldCodec<sq::AssetRef<sq::Template>>::Read(j[i], toy, r);
+        toys.push_back(std::move(toy));
       } catch (const sq::AssetError& e) {
-        if (!j[i].is_string()) throw;  // a malformed list is the scene's own error
+        if (!j[i].is_string()) throw;  // a malformed list is the asset's own error
         sq::Log::Error("{0}", e.what());
         loaded[i] = false;
       }
     }
-    LoadedToys()[&j] = loaded;
+    if (r.Checking()) {
+      LoadedToys()[&j] = loaded;
+    } else if (out) {
+      *out = std::move(toys);
+    }
     return;
   }
   if (const auto it = LoadedToys().find(&j); it != LoadedToys().end()) loaded = it->second;
@@ -96,6 +104,7 @@ struct ToySwitcherFields {
     sq::ComponentType<ToySwitcher>(registry, "ToySwitcher")
         .Field<std::vector<sq::AssetRef<sq::Template>>>("toys", "an array of asset paths",
                                                         ReadToys, &ToySwitcher::toys)
+        .Field("catalogue", &ToySwitcher::catalogue)
         .Field("index", &ToySwitcher::index)
         .Field("nameText", &ToySwitcher::nameText)
         .Method("Next", &ToySwitcher::Next)
@@ -105,5 +114,8 @@ struct ToySwitcherFields {
 };
 
 void RegisterToySwitcherTypes(sq::TypeRegistry& registry) {
+  sq::SettingsType<ToyCatalogue>(registry, "ToyCatalogue")
+      .Field<std::vector<sq::AssetRef<sq::Template>>>("toys", "an array of asset paths", ReadToys,
+                                                      &ToyCatalogue::toys);
   ToySwitcherFields::Register(registry);
 }

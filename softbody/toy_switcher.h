@@ -16,6 +16,13 @@ namespace sq {
 class Text;
 }
 
+// The toy catalogue: the toys the play scene shows, in order. A settings asset of class
+// "ToyCatalogue" whose "toys" lists template paths; `squish toy add` appends to it. A toy that
+// fails to load is left out with its error line.
+struct ToyCatalogue {
+  std::vector<sq::AssetRef<sq::Template>> toys;
+};
+
 class ToySwitcher : public sq::Component {
  public:
   void Next();
@@ -38,6 +45,8 @@ class ToySwitcher : public sq::Component {
  private:
   friend struct ToySwitcherFields;
   std::vector<sq::AssetRef<sq::Template>> toys;
+  // Its toys follow those of `toys` before the first frame.
+  sq::AssetRef<ToyCatalogue> catalogue;
   int index = 0;
   // Shows the shown toy's name, when set.
   sq::Ref<sq::Text> nameText;

@@ -9,3 +9,4 @@ void RegisterPlayCommand(CLI::App& app);
 void RegisterSimulateCommand(CLI::App& app);
 void RegisterBakeCommand(CLI::App& app);
 void RegisterRunCommand(CLI::App& app);
+void RegisterToyCommand(CLI::App& app);

@@ -20,6 +20,7 @@ namespace {
 struct PlayArgs {
   std::string variant = "soft";
   std::string dataDir;
+  std::string assets;
   std::string size = "540x960";
   std::string scene;
   bool fps = false;
@@ -42,7 +43,7 @@ int Play(const PlayArgs& args) {
   }
   std::string error;
   auto app = sq::App::Create(
-      {.width = width, .height = height, .dataDir = args.dataDir}, &error);
+      {.width = width, .height = height, .dataDir = args.dataDir, .assetsRoot = args.assets}, &error);
   if (!app) {
     std::fprintf(stderr,
                  "squish play: %s; to play without a display run a scripted session headless: "
@@ -68,6 +69,7 @@ void RegisterPlayCommand(CLI::App& app) {
   cmd->add_option("--variant", args->variant, "Which game: soft toys or gadget toys")
       ->check(CLI::IsMember({"soft", "gadget"}));
   cmd->add_option("--data-dir", args->dataDir, "Where stored settings and recordings are kept");
+  cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
   cmd->add_option("--size", args->size, "Window size in points, WIDTHxHEIGHT");
   cmd->add_option("--scene", args->scene, "Scene to start in (default: build index 0)");
   cmd->add_flag("--fps", args->fps, "Show the frame rate (F3 shows and hides it)");

@@ -1,4 +1,4 @@
-// squish run SCRIPT [--headless] [--screenshots DIR]
+// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR]
 // Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
 // 2 the script or its scene is malformed.
 
@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "app/commands/commands.h"
 #include "app/packages.h"
@@ -24,6 +27,28 @@ struct RunArgs {
   bool nullRender = false;
   std::string screenshots;
   std::string dataDir;
+  std::string assets;
+};
+
+// A new private folder under the system's temporary folder, removed with everything in it when
+// this goes; empty when none could be made.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "squish-run-XXXXXX").string();
+    if (!ec && mkdtemp(name.data())) path_ = name;
+  }
+  ~TemporaryFolder() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
 };
 
 int RunSession(const RunArgs& args) {
@@ -33,18 +58,26 @@ int RunSession(const RunArgs& args) {
     return 2;
   }
   const sq::SessionScript& script = *parsed.script;
+  // Sessions are demos and tests: they never touch the player's data folder. Without
+  // --data-dir each run starts from an empty one of its own; it outlives the App.
+  std::optional<TemporaryFolder> fresh;
+  if (args.dataDir.empty()) {
+    fresh.emplace();
+    if (fresh->Path().empty()) {
+      std::fprintf(stderr, "squish run: could not make a temporary data folder\n");
+      return 1;
+    }
+  }
   std::string error;
-  // Sessions are demos and tests: they never touch the player's stored settings.
-  auto app =
-      sq::App::Create({.title = "Squish - " + std::filesystem::path(args.script).stem().string(),
-                       .width = script.width,
-                       .height = script.height,
-                       .headless = args.headless,
-                       .nullRender = args.nullRender,
-                       .nullAudio = args.headless || args.nullRender,
-                       .memoryStorage = true,
-                       .dataDir = args.dataDir},
-                      &error);
+  auto app = sq::App::Create({.title = "Squish - " + std::filesystem::path(args.script).stem().string(),
+                              .width = script.width,
+                              .height = script.height,
+                              .headless = args.headless,
+                              .nullRender = args.nullRender,
+                              .nullAudio = args.headless || args.nullRender,
+                              .dataDir = fresh ? fresh->Path() : std::filesystem::path(args.dataDir),
+                              .assetsRoot = args.assets},
+                             &error);
   if (!app) {
     if (args.headless || args.nullRender)
       std::fprintf(stderr, "squish run: %s\n", error.c_str());
@@ -56,20 +89,23 @@ int RunSession(const RunArgs& args) {
     return 1;
   }
   InstallPackages(*app);
-  if (!app->Scenes().CheckScenes()) {
-    std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
-    return 2;
-  }
-  if (!app->Scenes().LoadScene(script.scene)) {
-    std::fprintf(stderr, "squish run: %s: the scene '%s' could not be loaded (see the log)\n",
-                 args.script.c_str(), script.scene.c_str());
-    return 2;
-  }
   const std::filesystem::path dir =
       args.screenshots.empty()
           ? std::filesystem::path("out") / std::filesystem::path(args.script).stem()
           : std::filesystem::path(args.screenshots);
-  const sq::SessionResult result = sq::RunSessionSteps(*app, script, dir);
+  sq::SessionRunner runner(*app, dir);
+  if (!app->Scenes().CheckScenes()) {
+    std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
+    return 2;
+  }
+  if (!sq::LoadSessionScene(*app, script)) {
+    const std::string scene =
+        script.scene.empty() ? "the boot scene (build index 0)" : "the scene '" + script.scene + "'";
+    std::fprintf(stderr, "squish run: %s: %s could not be loaded (see the log)\n",
+                 args.script.c_str(), scene.c_str());
+    return 2;
+  }
+  const sq::SessionResult& result = runner.Run(script);
   if (!result.ok) {
     std::fprintf(stderr, "squish run: %s: %s\n", args.script.c_str(), result.error.c_str());
     return 1;
@@ -87,7 +123,8 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_flag("--headless", args->headless, "Render offscreen; no display needed");
   cmd->add_flag("--null-render", args->nullRender, "No OpenGL at all (no screenshots)");
   cmd->add_option("--screenshots", args->screenshots, "Folder for the screenshots");
-  cmd->add_option("--data-dir", args->dataDir, "Data folder (recordings)");
+  cmd->add_option("--data-dir", args->dataDir, "Data folder (stored settings, recordings); default: a new empty one for this run");
+  cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);

@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <system_error>
@@ -58,9 +59,16 @@ const std::filesystem::path& AppServices::PersistentDataPath() {
   return dataDir_;
 }
 
-bool AppServices::HasPermission(std::string_view) const { return true; }
+bool AppServices::HasPermission(std::string_view name) const {
+  return std::find(granted_.begin(), granted_.end(), name) != granted_.end();
+}
 
-void AppServices::RequestPermission(std::string_view, const std::function<void(bool)>& done) {
+void AppServices::RequestPermission(std::string_view name,
+                                    const std::function<void(bool)>& done) {
+  if (!HasPermission(name)) {
+    granted_.emplace_back(name);
+    Log::Info("Permission {0} granted", name);
+  }
   if (done) done(true);
 }
 

@@ -33,8 +33,9 @@ class AppServices {
   // first use.
   const std::filesystem::path& PersistentDataPath();
 
-  // Runtime permissions by their platform name ("android.permission.CAMERA"): the desktop has
-  // no permission prompts, so every permission is granted.
+  // Runtime permissions by their platform name ("android.permission.CAMERA"). The desktop has
+  // no permission prompts: a permission is granted from its first request on (logged once as
+  // "Permission NAME granted"), and `done` is called with true at once.
   bool HasPermission(std::string_view name) const;
   void RequestPermission(std::string_view name, const std::function<void(bool granted)>& done);
 
@@ -44,6 +45,7 @@ class AppServices {
   std::filesystem::path dataDir_;
   bool dataDirReady_ = false;
   bool quitRequested_ = false;
+  std::vector<std::string> granted_;
   Spawner spawner_;
 };
 

@@ -52,6 +52,62 @@ void OnlyKeys(const json& step, const std::string& where, std::initializer_list<
   }
 }
 
+using Condition = SessionScript::Condition;
+
+Condition ParseCondition(const json& c, const std::string& where);
+
+// {"KEY": VALUE, ...}: one condition a key, joined by All when there are several.
+template <typename ReadOne>
+Condition ParseKeyed(const json& j, const std::string& where, const char* shape, ReadOne read) {
+  if (!j.is_object() || j.empty()) throw ParseError{where, std::string("expected ") + shape};
+  Condition all{.kind = Condition::Kind::All};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    all.parts.push_back(read(it.key(), it.value(), where + "/" + it.key()));
+  if (all.parts.size() == 1) return std::move(all.parts.front());
+  return all;
+}
+
+Condition ParseCondition(const json& c, const std::string& where) {
+  if (!c.is_object() || c.size() != 1)
+    throw ParseError{where, "a condition must be an object with one key"};
+  const std::string key = c.begin().key();
+  const json& v = c.begin().value();
+  const std::string at = where + "/" + key;
+  if (key == "shown" || key == "hidden" || key == "log") {
+    const auto kind = key == "shown"   ? Condition::Kind::Shown
+                      : key == "hidden" ? Condition::Kind::Hidden
+                                        : Condition::Kind::Log;
+    return Condition{.kind = kind, .name = String(v, at)};
+  }
+  if (key == "stored") {
+    return ParseKeyed(v, at, "{\"KEY\": VALUE}", [](const std::string& k, const json& value,
+                                                      const std::string& w) {
+      Condition one{.kind = Condition::Kind::Stored, .name = k};
+      if (value.is_null()) return one;
+      if (!value.is_number_integer()) throw ParseError{w, "expected an integer or null"};
+      const auto n = value.get<long long>();
+      if (n < INT32_MIN || n > INT32_MAX || (value.is_number_unsigned() && n < 0))
+        throw ParseError{w, "expected a 32-bit integer"};
+      one.value = static_cast<std::int32_t>(n);
+      return one;
+    });
+  }
+  if (key == "count") {
+    return ParseKeyed(v, at, "{\"NAME\": N}", [](const std::string& k, const json& value,
+                                                  const std::string& w) {
+      return Condition{.kind = Condition::Kind::Count, .name = k, .count = Integer(value, w, 0)};
+    });
+  }
+  if (key == "any" || key == "all") {
+    if (!v.is_array() || v.empty()) throw ParseError{at, "expected a non-empty array of conditions"};
+    Condition group{.kind = key == "any" ? Condition::Kind::Any : Condition::Kind::All};
+    for (std::size_t i = 0; i < v.size(); ++i)
+      group.parts.push_back(ParseCondition(v[i], at + "/" + std::to_string(i)));
+    return group;
+  }
+  throw ParseError{at, "unknown condition (expected shown, hidden, stored, log, count, any or all)"};
+}
+
 SessionScript::Step ParseStep(const json& s, const std::string& where) {
   if (!s.is_object()) throw ParseError{where, "a step must be an object"};
   auto id = [&] { return s.contains("id") ? Integer(s["id"], where + "/id", 0) : 0; };
@@ -106,17 +162,46 @@ SessionScript::Step ParseStep(const json& s, const std::string& where) {
     OnlyKeys(s, where, {"log"});
     return SessionScript::LogText{String(s["log"], where + "/log")};
   }
+  if (s.contains("tap")) {
+    OnlyKeys(s, where, {"tap", "optional", "id"});
+    bool optional = false;
+    if (s.contains("optional")) {
+      if (!s["optional"].is_boolean()) throw ParseError{where + "/optional", "expected true or false"};
+      optional = s["optional"].get<bool>();
+    }
+    return SessionScript::Tap{String(s["tap"], where + "/tap"), optional, id()};
+  }
+  if (s.contains("until")) {
+    OnlyKeys(s, where, {"until", "timeout"});
+    if (!s.contains("timeout")) throw ParseError{where + "/timeout", "missing required key"};
+    const double timeout = Number(s["timeout"], where + "/timeout");
+    if (timeout < 0) throw ParseError{where + "/timeout", "expected 0 or more seconds"};
+    return SessionScript::Until{ParseCondition(s["until"], where + "/until"), timeout};
+  }
+  if (s.contains("expect")) {
+    OnlyKeys(s, where, {"expect"});
+    return SessionScript::Expect{ParseCondition(s["expect"], where + "/expect")};
+  }
   throw ParseError{where, "unknown step (expected frames, seconds, down, move, up, drag, key, "
-                          "text, screenshot or log)"};
+                          "text, screenshot, log, tap, until or expect)"};
 }
 
 SessionParse Failure(std::string message) { return {std::nullopt, std::move(message)}; }
 
-// The frames a step runs (as the session runner steps them).
+}  // namespace
+
+double FramesFor(double seconds, double dt) {
+  return std::ceil(seconds / dt - 1e-9);
+}
+
+namespace {
+
+// The most frames a step runs (as the session runner steps them).
 double FramesOf(const SessionScript::Step& step, double dt) {
   if (const auto* f = std::get_if<SessionScript::Frames>(&step)) return f->count;
-  if (const auto* s = std::get_if<SessionScript::Seconds>(&step))
-    return std::ceil(s->seconds / dt - 1e-9);
+  if (const auto* s = std::get_if<SessionScript::Seconds>(&step)) return FramesFor(s->seconds, dt);
+  if (const auto* u = std::get_if<SessionScript::Until>(&step)) return FramesFor(u->timeout, dt);
+  if (std::holds_alternative<SessionScript::Tap>(step)) return 2;
   if (const auto* d = std::get_if<SessionScript::Drag>(&step)) return d->frames + 2.0;
   if (std::holds_alternative<SessionScript::Screenshot>(step)) return 1;
   return 0;
@@ -131,8 +216,9 @@ SessionParse ParseSessionScript(const std::string& text, const std::string& file
   try {
     if (!root.is_object()) throw ParseError{"", "the script must be a JSON object"};
     SessionScript script;
-    if (!root.contains("scene")) throw ParseError{"/scene", "missing required key"};
-    script.scene = String(root["scene"], "/scene");
+    // A script for the whole game (a variant) may start from the boot scene.
+    if (root.contains("scene")) script.scene = String(root["scene"], "/scene");
+    else if (!root.contains("variant")) throw ParseError{"/scene", "missing required key"};
     if (root.contains("size")) {
       const json& size = root["size"];
       if (!size.is_array() || size.size() != 2) throw ParseError{"/size", "expected [width, height]"};

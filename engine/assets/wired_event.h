@@ -87,6 +87,8 @@ class WiredEventOf {
     return detail::Wire(calls_, target, method, RaisedKind(), std::move(fixed));
   }
   std::size_t WiredCount() const { return calls_.size(); }
+  // The resolved calls, in raise order (for tools that follow the wiring).
+  const std::vector<detail::WiredCall>& Calls() const { return calls_; }
   void ClearWired() { calls_.clear(); }
 
   static constexpr ArgKind RaisedKind() {

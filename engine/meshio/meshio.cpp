@@ -70,9 +70,25 @@ bool ReadFileInModelFolder(std::vector<unsigned char>* out, std::string* err,
   return true;
 }
 
-bool SkipImages(tinygltf::Image*, const int, std::string*, std::string*, int, int,
-                const unsigned char*, int, void*) {
+// Pictures are not decoded here: their encoded bytes are kept for whoever needs them.
+bool KeepImageBytes(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                    const unsigned char* bytes, int size, void*) {
+  if (image && bytes && size > 0) image->image.assign(bytes, bytes + size);
   return true;
+}
+
+// The extensions a file may require that change nothing we read.
+bool HarmlessExtension(const std::string& name) {
+  return name.rfind("KHR_materials_", 0) == 0 || name == "KHR_mesh_quantization" ||
+         name == "KHR_texture_transform" || name == "KHR_lights_punctual";
+}
+
+std::string UnsupportedExtension(const std::string& name) {
+  if (name == "KHR_draco_mesh_compression") return "Draco compression is not supported";
+  if (name == "EXT_meshopt_compression" || name == "KHR_meshopt_compression")
+    return "meshopt compression is not supported";
+  if (name == "KHR_texture_basisu") return "Basis Universal textures are not supported";
+  return "the extension " + name + " is required but not supported";
 }
 
 int ComponentSize(int type) {
@@ -278,6 +294,15 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
   if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != TINYGLTF_MODE_TRIANGLE_STRIP &&
       prim.mode != TINYGLTF_MODE_TRIANGLE_FAN && prim.mode != -1)
     return;  // points and lines carry no surface
+  if (prim.extensions.count("KHR_draco_mesh_compression") != 0) {
+    // Compressed primitives may carry an uncompressed fallback; without one there is nothing
+    // we can read.
+    const auto it = prim.attributes.find("POSITION");
+    if (it == prim.attributes.end() || it->second < 0 ||
+        it->second >= static_cast<int>(model.accessors.size()) ||
+        model.accessors[static_cast<std::size_t>(it->second)].bufferView < 0)
+      throw ImportError{what + ": " + UnsupportedExtension("KHR_draco_mesh_compression")};
+  }
   const auto pos = prim.attributes.find("POSITION");
   if (pos == prim.attributes.end()) throw ImportError{what + ": has no POSITION attribute"};
   const std::vector<float> p = ReadAccessor(model, pos->second, 3, what + " POSITION");
@@ -348,7 +373,8 @@ void AppendPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& pr
       const Vec3 ln{n[3 * i], n[3 * i + 1], n[3 * i + 2]};
       out.normals.push_back(Mirror(normalMatrix.MultiplyVector(ln).Normalized()));
     }
-    if (wantUvs) out.uvs.push_back({uv[2 * i], uv[2 * i + 1]});
+    // glTF puts v = 0 at the top of the picture, we at the bottom.
+    if (wantUvs) out.uvs.push_back({uv[2 * i], 1.0f - uv[2 * i + 1]});
     if (wantColors) {
       const std::size_t k = static_cast<std::size_t>(colComponents) * i;
       out.colors.push_back(
@@ -498,6 +524,7 @@ class ObjReader {
   const tinyobj::attrib_t& GetAttrib() const { return attrib_; }
   const std::vector<tinyobj::shape_t>& GetShapes() const { return shapes_; }
   const std::string& Error() const { return error_; }
+  const std::vector<tinyobj::material_t>& Materials() const { return materials_; }
 
  private:
   tinyobj::attrib_t attrib_;
@@ -505,6 +532,59 @@ class ObjReader {
   std::vector<tinyobj::material_t> materials_;
   std::string warning_, error_;
 };
+
+// The first material a primitive uses: its base colour factor and texture picture.
+MeshMaterial GltfMaterial(const tinygltf::Model& model) {
+  MeshMaterial out;
+  int material = -1;
+  for (const tinygltf::Mesh& mesh : model.meshes) {
+    for (const tinygltf::Primitive& prim : mesh.primitives)
+      if (prim.material >= 0) {
+        material = prim.material;
+        break;
+      }
+    if (material >= 0) break;
+  }
+  if (material < 0 || material >= static_cast<int>(model.materials.size())) return out;
+  const tinygltf::PbrMetallicRoughness& pbr =
+      model.materials[static_cast<std::size_t>(material)].pbrMetallicRoughness;
+  if (pbr.baseColorFactor.size() == 4)
+    out.baseColor = {static_cast<float>(pbr.baseColorFactor[0]),
+                     static_cast<float>(pbr.baseColorFactor[1]),
+                     static_cast<float>(pbr.baseColorFactor[2]),
+                     static_cast<float>(pbr.baseColorFactor[3])};
+  const int texture = pbr.baseColorTexture.index;
+  if (texture < 0 || texture >= static_cast<int>(model.textures.size())) return out;
+  const int source = model.textures[static_cast<std::size_t>(texture)].source;
+  if (source < 0 || source >= static_cast<int>(model.images.size())) return out;
+  const tinygltf::Image& image = model.images[static_cast<std::size_t>(source)];
+  out.textureBytes.assign(image.image.begin(), image.image.end());
+  out.textureName = image.uri.empty() || image.uri.rfind("data:", 0) == 0
+                        ? "image " + std::to_string(source)
+                        : image.uri;
+  return out;
+}
+
+// The first material of an OBJ with a diffuse map (else its first material); the map is read from inside
+// the model's folder (a map that cannot be read leaves the colour alone).
+MeshMaterial ObjMaterial(const std::vector<tinyobj::material_t>& materials,
+                         const std::filesystem::path& folder) {
+  MeshMaterial out;
+  if (materials.empty()) return out;
+  const auto mapped = std::find_if(materials.begin(), materials.end(),
+                                   [](const tinyobj::material_t& m) { return !m.diffuse_texname.empty(); });
+  const tinyobj::material_t& m = mapped != materials.end() ? *mapped : materials.front();
+  out.baseColor = {m.diffuse[0], m.diffuse[1], m.diffuse[2], m.dissolve};
+  if (m.diffuse_texname.empty()) return out;
+  const std::filesystem::path file =
+      FileInsideFolder(folder.empty() ? std::filesystem::path(".") : folder, m.diffuse_texname);
+  if (file.empty()) return out;
+  const FileRead r = ReadFile(file, kMaxMeshFileBytes);
+  if (!r.Ok()) return out;
+  out.textureBytes = r.text;
+  out.textureName = m.diffuse_texname;
+  return out;
+}
 
 }  // namespace
 
@@ -517,7 +597,7 @@ MeshImport ImportGltf(const std::filesystem::path& path) {
     return result;
   }
   tinygltf::TinyGLTF loader;
-  loader.SetImageLoader(&SkipImages, nullptr);
+  loader.SetImageLoader(&KeepImageBytes, nullptr);
   std::filesystem::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   loader.SetFsCallbacks(
@@ -541,6 +621,11 @@ MeshImport ImportGltf(const std::filesystem::path& path) {
     result.error = file + ": not a readable glTF file" + (err.empty() ? "" : ": " + FirstLine(err));
     return result;
   }
+  for (const std::string& ext : model.extensionsRequired)
+    if (!HarmlessExtension(ext)) {
+      result.error = file + ": " + UnsupportedExtension(ext);
+      return result;
+    }
   try {
     const Mat4 identity = Mat4::Identity();
     int scene = model.defaultScene >= 0 ? model.defaultScene : (model.scenes.empty() ? -1 : 0);
@@ -557,6 +642,7 @@ MeshImport ImportGltf(const std::filesystem::path& path) {
                           result.mesh);
     }
     if (result.mesh.positions.empty()) throw ImportError{file + ": contains no triangle mesh"};
+    result.material = GltfMaterial(model);
   } catch (const ImportError& e) {
     result.mesh = {};
     result.error = e.message;
@@ -662,6 +748,7 @@ MeshImport ImportObj(const std::filesystem::path& path) {
   }
   if (!allNormals) mesh.normals.clear();
   if (!allUvs) mesh.uvs.clear();
+  result.material = ObjMaterial(reader.Materials(), path.parent_path());
   return result;
 }
 

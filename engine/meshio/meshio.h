@@ -39,8 +39,17 @@ struct MeshData {
 // The most vertices, and the most indices, one imported mesh may have.
 inline constexpr std::size_t kMaxMeshElements = std::size_t{1} << 24;
 
+// The look of the model's first material: its base colour and, when it has one, the encoded
+// picture (PNG or JPEG bytes, as stored in the file) of its base colour texture.
+struct MeshMaterial {
+  Color4 baseColor = Color4::White();
+  std::string textureBytes;  // empty: no texture
+  std::string textureName;   // where the picture came from (a file name or "image 0")
+};
+
 struct MeshImport {
   MeshData mesh;
+  MeshMaterial material;
   std::string error;  // empty on success: "<file>: <problem>"
   bool Ok() const { return error.empty(); }
 };
@@ -50,10 +59,14 @@ struct MeshImport {
 // files they name (glTF buffers, OBJ material libraries) only from inside the model's folder.
 MeshImport ImportMesh(const std::filesystem::path& path);
 // Every triangle primitive of the default scene's nodes (or of every mesh when the file has no
-// scene), with the node transforms applied, one submesh a primitive. Images are not decoded.
+// scene), with the node transforms applied, one submesh a primitive. Texture coordinates are
+// turned to our convention (v = 0 at the bottom of the picture). Images are not decoded; the
+// first material's base colour texture is kept as its encoded bytes. A file that requires an
+// extension we cannot read (Draco or meshopt compression, among others) is refused, naming it.
 MeshImport ImportGltf(const std::filesystem::path& path);
 // Every face of every shape, triangulated; one vertex a distinct (position, uv, normal) corner;
-// one submesh a shape.
+// one submesh a shape. The first material with a diffuse colour or map gives the material (the
+// map read from inside the model's folder).
 MeshImport ImportObj(const std::filesystem::path& path);
 
 // Checks the invariants of MeshData; returns "" or the first problem found.

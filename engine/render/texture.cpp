@@ -1,6 +1,7 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -78,6 +79,24 @@ Image Image::LoadPng(const std::filesystem::path& path) {
   stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
   if (!data) {
     Log::Error("{0}: cannot read the image: {1}", path.string(), stbi_failure_reason());
+    return img;
+  }
+  img.width = w;
+  img.height = h;
+  img.rgba.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+Image Image::Decode(const std::string& bytes, std::string* error) {
+  Image img;
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = bytes.size() > static_cast<std::size_t>(INT_MAX)
+                      ? nullptr
+                      : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!data) {
+    if (error) *error = bytes.size() > static_cast<std::size_t>(INT_MAX) ? "too large" : stbi_failure_reason();
     return img;
   }
   img.width = w;

@@ -28,6 +28,8 @@ struct Image {
   bool SavePng(const std::filesystem::path& path) const;
   // Reads a PNG (or any format stb_image reads); an empty image and a logged error on failure.
   static Image LoadPng(const std::filesystem::path& path);
+  // Decodes a PNG or JPEG held in memory; an empty image and the reason in `error` on failure.
+  static Image Decode(const std::string& bytes, std::string* error = nullptr);
 };
 
 class Texture : public RenderResource {

@@ -18,7 +18,10 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
+#include "engine/log/log.h"
 #include "softbody/settings_ui.h"
+#include "softbody/squeezer_opt.h"
+#include "softbody/toy_switcher.h"
 
 namespace Squeezer {
 namespace {
@@ -302,6 +305,32 @@ TEST_F(Panel, AnEditReachesTheSharedAssetAndADestroyedPanelStopsListening) {
   fields_[1]->SetText("9");
   EXPECT_EQ(settings_->returnSpeed.Value(), 2.0f);
   EXPECT_EQ(elements_[1]->Value(), 9.0f) << "the field itself still follows its text";
+}
+
+TEST_F(Panel, FollowsTheToyOnScreenToItsOwnSettings) {
+  sq::ScopedLogMute mute;  // the toys' deformers have no cache
+  auto own = std::make_shared<SqueezerSettings>();
+  own->pressureRadius.SetDefaultValue(0.3f);
+  auto toy = [](const char* name, std::shared_ptr<SqueezerSettings> asset) {
+    return std::make_shared<sq::CodeTemplate>(name, [asset](sq::SceneObject& o) {
+      o.AddComponent<Squeezer::SqueezerOpt>().SetSettings(asset);
+    });
+  };
+  auto& switcher = world_.CurrentScene().CreateObject("Toys").AddComponent<ToySwitcher>();
+  switcher.SetToys({toy("Shared", settings_), toy("Imported", own)});
+  panel_->SetToySwitcher(&switcher);
+  Frame();
+  Frame();
+  EXPECT_EQ(elements_[kRadius]->Value(), 0.15f);
+  switcher.Next();
+  Frame();
+  EXPECT_EQ(elements_[kRadius]->Value(), 0.3f);
+  fields_[kRadius]->SetText("0.5");
+  EXPECT_EQ(own->pressureRadius.Value(), 0.5f);
+  EXPECT_EQ(settings_->pressureRadius.Value(), 0.15f);
+  switcher.Next();
+  Frame();
+  EXPECT_EQ(elements_[kRadius]->Value(), 0.15f);
 }
 
 TEST_F(Panel, TabAndTheButtonOpenAndCloseThePanel) {

@@ -51,9 +51,10 @@ class Session : public ::testing::Test {
     std::string error;
     app_ = e2e::HeadlessApp("Squish session " + name, script_.width, script_.height, &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
-    ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;
     dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
     fs::remove_all(dir_);
+    runner_ = std::make_unique<sq::SessionRunner>(*app_, dir_);
+    ASSERT_TRUE(sq::LoadSessionScene(*app_, script_)) << script_.scene;
   }
 
   // Start, then the session's first step (its first frames show the toy), and the toy shown.
@@ -68,11 +69,8 @@ class Session : public ::testing::Test {
 
   // Runs the next `count` steps.
   bool RunSteps(std::size_t count) {
-    sq::SessionScript part = script_;
-    const auto from = script_.steps.begin() + static_cast<std::ptrdiff_t>(next_);
-    part.steps.assign(from, from + static_cast<std::ptrdiff_t>(count));
+    const sq::SessionResult& r = runner_->Run(script_, next_, count);
     next_ += count;
-    const sq::SessionResult r = sq::RunSessionSteps(*app_, part, dir_);
     if (!r.ok) ADD_FAILURE() << r.error;
     return r.ok;
   }
@@ -114,6 +112,7 @@ class Session : public ::testing::Test {
   sq::ScopedLogCapture log_;
   sq::SessionScript script_;
   std::unique_ptr<sq::App> app_;
+  std::unique_ptr<sq::SessionRunner> runner_;
   Squeezer::SqueezerOpt* toy_ = nullptr;
   fs::path dir_;
   std::size_t next_ = 0;
@@ -224,6 +223,22 @@ TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
   std::erase_if(box, [](const std::string& l) { return l.rfind("Box: ", 0) != 0; });
   EXPECT_EQ(box, (std::vector<std::string>{"Box: pointer press", "Box: pointer release",
                                            "Box: pointer click"}));
+}
+
+// The boot screen covers the screen until two seconds after the play scene arrived under it.
+TEST_F(Session, TheBootScreenShowsThenGivesWayToThePlayScene) {
+  ASSERT_NO_FATAL_FAILURE(Start("boot"));
+  ASSERT_TRUE(RunThrough("loaded_under_boot.png"));
+  EXPECT_NEAR(app_->GetWorld().Time().Time(), 2.0, 0.1) << "the delay";
+  ASSERT_TRUE(RunThrough());
+  EXPECT_NEAR(app_->GetWorld().Time().Time(), 4.0, 0.1) << "the delay and the minimum wait";
+  EXPECT_EQ(app_->GetWorld().CurrentScene().Name(), "Play");
+  const sq::Image boot = Shot("boot.png"), under = Shot("loaded_under_boot.png"),
+                  play = Shot("play.png");
+  ASSERT_FALSE(boot.Empty() || under.Empty() || play.Empty());
+  EXPECT_LT(Difference(boot, under, {270, 700, 60}), 0.01) << "the toy is not seen yet";
+  EXPECT_GT(Difference(boot, play, {270, 380, 60}), 0.05) << "the toy shows";
+  EXPECT_GT(Difference(boot, play, {270, 900, 30}), 0.02) << "the boot background is gone";
 }
 
 // Bright pixels of the arc's spark end against the dark sky of the effects scene.

@@ -118,6 +118,7 @@ std::vector<Toy> LoadToys() {
   std::vector<Toy> toys;
   for (const fs::path& file : templates) {
     const json root = ReadJson(file);
+    if (!root.contains("object")) continue;  // a settings asset (the catalogue), not a template
     const json& object = root.at("object");
     std::string mesh;
     std::optional<json> deformer;

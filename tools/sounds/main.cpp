@@ -1,31 +1,53 @@
-// sounds: writes the press and release sounds.
+// sounds: writes the toys' sounds.
 //
-//   sounds OUT_DIR
+//   sounds OUT_DIR [--gadgets GADGET_DIR]
 //
-// Writes OUT_DIR/press.wav and OUT_DIR/release.wav (the repository keeps them in assets/sounds).
+// Writes OUT_DIR/press.wav and OUT_DIR/release.wav (the repository keeps them in assets/sounds)
+// and, with --gadgets, the gadget toys' sounds into GADGET_DIR (assets/gadgets/sounds).
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tools/sounds/sounds.h"
 
-int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: sounds OUT_DIR\n");
-    return 2;
-  }
-  const std::filesystem::path dir = argv[1];
+namespace {
+
+int WriteAll(const std::filesystem::path& dir, const std::vector<sq::tools::NamedSound>& sounds) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   int status = 0;
-  for (const auto& [name, sound] : {std::pair{"press.wav", sq::tools::MakePressSound()},
-                                    std::pair{"release.wav", sq::tools::MakeReleaseSound()}}) {
-    const std::string error = sq::tools::WriteWav(sound, dir / name);
+  for (const auto& [file, make] : sounds) {
+    const std::string error = sq::tools::WriteWav(make(), dir / file);
     if (!error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
       status = 1;
     }
   }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path out, gadgets;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--gadgets" && a + 1 < argc) {
+      gadgets = argv[++a];
+    } else if (!arg.empty() && arg[0] != '-' && out.empty()) {
+      out = arg;
+    } else {
+      out.clear();
+      break;
+    }
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "usage: sounds OUT_DIR [--gadgets GADGET_DIR]\n");
+    return 2;
+  }
+  int status = WriteAll(out, sq::tools::SoftToySounds());
+  if (!gadgets.empty()) status |= WriteAll(gadgets, sq::tools::GadgetSounds());
   return status;
 }

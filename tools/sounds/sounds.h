@@ -1,5 +1,6 @@
 #pragma once
-// The toy's press and release sounds, synthesised from fixed seeds.
+// The toys' sounds, synthesised from fixed seeds: the soft toy's press and release, and the
+// gadget toys' clicks, slide, beep, hum and three radio stations.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,8 +23,33 @@ Sound MakePressSound();
 // airy pop at its start; 4 ms attack, smooth fade to silence. Peak -6 dBFS.
 Sound MakeReleaseSound();
 
+// Gadget sounds. The one-shots start and end at silence; the loops (hum and stations) have no
+// fades: their end runs on into their start, so a looping source plays them without a seam.
+// A bright key click of 0.09 s: a short 2.2 kHz ping over a burst of high noise. Peak -6 dBFS.
+Sound MakeKeyDownSound();
+// The softer, lower click of a key coming back up, 0.07 s. Peak -9 dBFS.
+Sound MakeKeyUpSound();
+// A slide switch's swish of 0.2 s: noise in a band sweeping up, ending on a small tick.
+Sound MakeSlideSound();
+// A two-note chirp of 0.16 s, 880 Hz then 1320 Hz, for screen buttons and the master key.
+Sound MakeBeepSound();
+// A 2 s loop: a warm mains hum (100 Hz and its harmonics) under soft radio static.
+Sound MakeHumSound();
+// 3 s loops of music-box tunes heard through a small speaker (band-limited, a little static):
+// 1 a bright major arpeggio, 2 a slower minor tune, lower, 3 a quick pentatonic bounce.
+Sound MakeStationSound(int station);
+
 // Writes a 16-bit PCM WAV file through a temporary file, so a failure never leaves a partial
 // file. Returns "" or one line naming the file and the problem.
 std::string WriteWav(const Sound& sound, const std::filesystem::path& path);
+
+// Every sound the tool writes, by file name: the soft toy's in assets/sounds, the gadget toys'
+// in assets/gadgets/sounds.
+struct NamedSound {
+  const char* file;
+  Sound (*make)();
+};
+std::vector<NamedSound> SoftToySounds();
+std::vector<NamedSound> GadgetSounds();
 
 }  // namespace sq::tools

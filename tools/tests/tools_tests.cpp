@@ -165,17 +165,16 @@ std::vector<sq::tools::ToyMesh>* ToyMeshes::toys_ = nullptr;
 
 // Rerunning the tool gives the committed mesh: same counts, bounds and positions (compared as
 // read back, so a last-digit difference of another maths library does not matter).
-TEST_P(ToyMeshes, RegeneratesTheCommittedFile) {
+void ExpectRegenerates(const sq::tools::ToyMesh& mesh, const fs::path& committed) {
   TempDir dir;
-  const auto& toy = Toy(GetParam());
-  const fs::path fresh = dir.Path() / (toy.name + ".obj");
-  ASSERT_EQ(sq::tools::WriteObj(toy, fresh), "");
+  const fs::path fresh = dir.Path() / (mesh.name + ".obj");
+  ASSERT_EQ(sq::tools::WriteObj(mesh, fresh), "");
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
   const sq::MeshData a = Import(fresh);
-  const sq::MeshData b = Import(CommittedToy(toy.name));
-  ASSERT_EQ(a.VertexCount(), b.VertexCount());
+  const sq::MeshData b = Import(committed);
+  ASSERT_EQ(a.VertexCount(), b.VertexCount()) << "rerun toymesh and commit " << committed;
   ASSERT_EQ(a.indices, b.indices);
-  EXPECT_EQ(a.VertexCount(), toy.vertices.size());
+  EXPECT_EQ(a.VertexCount(), mesh.vertices.size());
   Vec3 alo, ahi, blo, bhi;
   Bounds(a, alo, ahi);
   Bounds(b, blo, bhi);
@@ -185,6 +184,10 @@ TEST_P(ToyMeshes, RegeneratesTheCommittedFile) {
   for (std::size_t v = 0; v < a.VertexCount(); ++v)
     worst = std::max(worst, (a.positions[v] - b.positions[v]).Magnitude());
   EXPECT_LT(worst, 1e-5f);
+}
+
+TEST_P(ToyMeshes, RegeneratesTheCommittedFile) {
+  ExpectRegenerates(Toy(GetParam()), CommittedToy(GetParam()));
 }
 
 TEST_P(ToyMeshes, GeneratingTwiceGivesTheSameText) {
@@ -401,13 +404,9 @@ TEST(SqueezeMark, IsAWhiteSoftBlotWithARing) {
 
 // --- sounds -------------------------------------------------------------------------------------
 
-struct SoundCase {
-  const char* file;
-  sq::tools::Sound (*make)();
-};
+using SoundCase = sq::tools::NamedSound;
 
-const SoundCase kSounds[] = {{"press.wav", sq::tools::MakePressSound},
-                             {"release.wav", sq::tools::MakeReleaseSound}};
+const std::vector<SoundCase> kSounds = sq::tools::SoftToySounds();
 
 struct Wav {
   SF_INFO info{};
@@ -484,6 +483,131 @@ TEST(SoundPair, PressIsLowerAndLongerThanRelease) {
   ASSERT_FALSE(release.samples.empty());
   EXPECT_GT(press.samples.size(), release.samples.size());
   EXPECT_LT(ZeroCrossingsPerSecond(press.samples), 0.8 * ZeroCrossingsPerSecond(release.samples));
+}
+
+// --- gadget parts and sounds ---------------------------------------------------------------------
+
+class GadgetParts : public ::testing::TestWithParam<std::string> {
+ protected:
+  static sq::tools::ToyMesh Part(const std::string& name) {
+    for (sq::tools::ToyMesh& part : sq::tools::MakeGadgetParts())
+      if (part.name == name) return std::move(part);
+    throw std::runtime_error("no part " + name);
+  }
+  static fs::path Committed(const std::string& name) {
+    return kSource / "assets" / "gadgets" / "parts" / (name + ".obj");
+  }
+};
+
+TEST_P(GadgetParts, RegeneratesTheCommittedFile) {
+  ExpectRegenerates(Part(GetParam()), Committed(GetParam()));
+}
+
+// One closed, outward-wound surface of genus 0, centred, largest side 1, as the engine reads it.
+TEST_P(GadgetParts, IsOneClosedOutwardSurface) {
+  const sq::MeshData mesh = Import(Committed(GetParam()));
+  ASSERT_FALSE(mesh.positions.empty());
+  const Welded w = Weld(mesh);
+  EXPECT_EQ(w.degenerateTriangles, 0u);
+  EXPECT_EQ(w.openOrNonManifoldEdges, 0u);
+  EXPECT_EQ(w.misorientedEdges, 0u);
+  EXPECT_EQ(w.components, 1u);
+  EXPECT_EQ(static_cast<long>(w.positions) - static_cast<long>(w.edges) +
+                static_cast<long>(mesh.TriangleCount()),
+            2);
+  Vec3 lo, hi;
+  Bounds(mesh, lo, hi);
+  EXPECT_NEAR(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 1.0f, 1e-4f);
+  EXPECT_LT(((lo + hi) * 0.5f).Magnitude(), 1e-4f);
+  std::size_t inward = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v)
+    if (sq::Dot(mesh.normals[v], mesh.positions[v]) <= 0.0f) ++inward;
+  EXPECT_EQ(inward, 0u) << "every normal of these convex parts faces away from the middle";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, GadgetParts,
+                         ::testing::Values("radio_case", "tall_case", "plate", "key", "bar", "cap",
+                                           "knob", "lamp", "reel"),
+                         [](const auto& info) { return info.param; });
+
+// The grille's slots are dark and sunk into the front face (-z, which the importer keeps), on
+// one half of it only; the rest of the case stays white.
+TEST(GadgetParts, RadioGrilleIsDarkSlotsOnOneHalfOfTheFront) {
+  const sq::MeshData mesh = Import(kSource / "assets" / "gadgets" / "parts" / "radio_case.obj");
+  ASSERT_EQ(mesh.colors.size(), mesh.VertexCount());
+  Vec3 lo, hi;
+  Bounds(mesh, lo, hi);
+  int dark = 0, darkLeft = 0, darkOffFront = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    if (mesh.colors[v].r > 0.5f) continue;
+    ++dark;
+    if (mesh.positions[v].x < 0.0f) ++darkLeft;
+    if (mesh.positions[v].z > lo.z + 0.02f) ++darkOffFront;
+  }
+  EXPECT_GT(dark, 200);
+  EXPECT_TRUE(darkLeft == 0 || darkLeft == dark) << "the grille keeps to one half";
+  EXPECT_EQ(darkOffFront, 0);
+}
+
+const std::vector<SoundCase> kGadgetSounds = sq::tools::GadgetSounds();
+
+class GadgetSounds : public ::testing::TestWithParam<SoundCase> {
+ protected:
+  static fs::path Committed(const char* file) { return kSource / "assets" / "gadgets" / "sounds" / file; }
+  static bool IsLoop(const std::string& file) { return file == "hum.wav" || file.starts_with("station_"); }
+};
+
+TEST_P(GadgetSounds, RegeneratesTheCommittedFileByteForByte) {
+  TempDir dir;
+  const fs::path fresh = dir.Path() / GetParam().file;
+  ASSERT_EQ(sq::tools::WriteWav(GetParam().make(), fresh), "");
+  const std::string a = ReadFile(fresh), b = ReadFile(Committed(GetParam().file));
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(a == b) << "rerun sounds --gadgets and commit assets/gadgets/sounds/" << GetParam().file;
+}
+
+// Mono 16-bit at 44.1 kHz with no click anywhere: one-shots start and end in silence; a loop's
+// last sample runs on into its first as smoothly as any two neighbours inside it.
+TEST_P(GadgetSounds, HasNoClickAndLoopsWithoutASeam) {
+  const Wav wav = ReadWav(Committed(GetParam().file));
+  ASSERT_GT(wav.samples.size(), 1000u);
+  EXPECT_EQ(wav.info.samplerate, 44100);
+  EXPECT_EQ(wav.info.channels, 1);
+  double peak = 0.0, jump = 0.0;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    peak = std::max(peak, std::abs(wav.samples[i]));
+    if (i > 0) jump = std::max(jump, std::abs(wav.samples[i] - wav.samples[i - 1]));
+  }
+  EXPECT_GT(peak, 0.3);
+  EXPECT_LE(peak, 0.51);
+  const double seam = std::abs(wav.samples.back() - wav.samples.front());
+  if (IsLoop(GetParam().file)) {
+    EXPECT_LE(seam, 1.5 * jump + 1e-4) << "the loop's end leads into its start";
+  } else {
+    EXPECT_EQ(wav.samples.front(), 0.0);
+    EXPECT_LT(std::abs(wav.samples.back()), 0.005);
+    EXPECT_LT(static_cast<double>(wav.samples.size()) / wav.info.samplerate, 0.25) << "a one-shot is short";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, GadgetSounds, ::testing::ValuesIn(kGadgetSounds), [](const auto& info) {
+  const std::string file = info.param.file;
+  return file.substr(0, file.find('.'));
+});
+
+// The three stations are different tunes, and each differs from the hum.
+TEST(GadgetSoundSet, StationsAreDistinctTunes) {
+  std::vector<Wav> clips;
+  for (const char* file : {"hum.wav", "station_1.wav", "station_2.wav", "station_3.wav"})
+    clips.push_back(ReadWav(kSource / "assets" / "gadgets" / "sounds" / file));
+  for (std::size_t a = 0; a < clips.size(); ++a)
+    for (std::size_t b = a + 1; b < clips.size(); ++b) {
+      const std::size_t n = std::min(clips[a].samples.size(), clips[b].samples.size());
+      ASSERT_GT(n, 0u);
+      double diff = 0.0;
+      for (std::size_t i = 0; i < n; ++i) diff += std::abs(clips[a].samples[i] - clips[b].samples[i]);
+      EXPECT_GT(diff / static_cast<double>(n), 0.02) << a << " and " << b;
+    }
 }
 
 }  // namespace

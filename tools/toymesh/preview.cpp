@@ -20,8 +20,9 @@ View LookFrom(Vec3 towardsCamera) {
   return {r, Cross(r, f), f};
 }
 
+// Back faces are magenta when `markBack`, else shaded as seen from the other side.
 void DrawView(const ToyMesh& mesh, const View& view, int x0, int width, int height, int stride,
-              std::vector<std::uint8_t>& rgb) {
+              std::vector<std::uint8_t>& rgb, bool markBack = true) {
   const float scale = 0.62f * static_cast<float>(std::min(width, height));
   struct P {
     float x, y, z;
@@ -59,14 +60,15 @@ void DrawView(const ToyMesh& mesh, const View& view, int x0, int width, int heig
         if (z >= d) continue;
         d = z;
         std::uint8_t* out = &rgb[static_cast<std::size_t>((y * stride + x) * 3)];
-        if (back) {
+        if (back && markBack) {
           out[0] = 255, out[1] = 0, out[2] = 255;
           continue;
         }
         const ToyVertex& va = mesh.vertices[ia];
         const ToyVertex& vb = mesh.vertices[ib];
         const ToyVertex& vc = mesh.vertices[ic];
-        const Vec3 n = (va.normal * wa + vb.normal * wb + vc.normal * wc).Normalized();
+        Vec3 n = (va.normal * wa + vb.normal * wb + vc.normal * wc).Normalized();
+        if (back) n = -n;
         const float lit = 0.30f + 0.75f * std::max(0.0f, Dot(n, key)) + 0.2f * std::max(0.0f, Dot(n, fill));
         const Vec3 h = (key - view.forward).Normalized();
         const float specular = 0.25f * std::pow(std::max(0.0f, Dot(n, h)), 24.0f);
@@ -92,6 +94,13 @@ std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int heig
   const int half = width / 2;
   DrawView(mesh, LookFrom({0.0f, 0.35f, -1.0f}), 0, half, height, width, rgb);
   DrawView(mesh, LookFrom({0.8f, 1.1f, 0.9f}), half, width - half, height, width, rgb);
+  return rgb;
+}
+
+std::vector<std::uint8_t> RenderIcon(const ToyMesh& mesh, int size) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
+  for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 0xef, rgb[i + 1] = 0xd9, rgb[i + 2] = 0xe6;
+  DrawView(mesh, LookFrom({0.0f, 0.35f, -1.0f}), 0, size, size, size, rgb, false);
   return rgb;
 }
 

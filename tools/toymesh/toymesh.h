@@ -35,6 +35,7 @@ struct ToyVertex {
 
 struct ToyMesh {
   std::string name;                    // file stem, e.g. "strawberry"
+  std::string what = "a soft toy";     // for the file's header line
   std::vector<ToyVertex> vertices;
   std::vector<std::uint32_t> indices;  // three a triangle, counter-clockwise seen from outside
 
@@ -50,6 +51,15 @@ ToyMesh MakeJelly();       // about 9 000 vertices: the classic deformer's jelly
 // The four toys, in the order above.
 std::vector<ToyMesh> MakeAllToys();
 
+// The gadget toys' parts, each one closed surface with white vertex colours (the materials give
+// the colour), centred, largest side 1, in the order written:
+// - rounded boxes, the face meant for the player on -z: "radio_case" (a wide case with a speaker
+//   grille of eight slots on the left of its front, shaded dark), "tall_case", "plate" (a
+//   flat panel), "key" (a square key cap) and "bar" (a slim bar: spokes, needles, tracks);
+// - solids of revolution about y, the top on +y: "cap" (a round button), "knob" (a fluted dial),
+//   "lamp" (a dome on a short base) and "reel" (a thin disc with a raised hub).
+std::vector<ToyMesh> MakeGadgetParts();
+
 // The OBJ text of a mesh: a comment header, then one `v x y z r g b`, `vt u v` and `vn x y z`
 // line a vertex and `f a/a/a b/b/b c/c/c` a triangle (every vertex uses the same index for its
 // position, UV and normal, so an importer keeps one vertex a mesh vertex).
@@ -63,5 +73,8 @@ std::string WriteObj(const ToyMesh& mesh, const std::filesystem::path& path);
 // three-quarter angle) into a width × height RGB buffer; triangles seen from behind are drawn
 // magenta, so a winding fault shows at once. For looking at the toys while authoring them.
 std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int height);
+// One shaded view of the mesh from the front (-z), slightly above, on the play scene's backdrop
+// colour: a size × size RGB gallery picture. Both sides of every triangle are shaded.
+std::vector<std::uint8_t> RenderIcon(const ToyMesh& mesh, int size);
 
 }  // namespace sq::tools

@@ -48,10 +48,16 @@ TEST(AppServices, DataFolderIsCreatedAndPermissionsGranted) {
   std::filesystem::remove_all(dir);
   AppServices services(dir);
   EXPECT_TRUE(std::filesystem::is_directory(services.PersistentDataPath()));
-  EXPECT_TRUE(services.HasPermission("android.permission.CAMERA"));
+  EXPECT_FALSE(services.HasPermission("android.permission.CAMERA"));
+  ScopedLogCapture log;
   bool granted = false;
   services.RequestPermission("android.permission.CAMERA", [&](bool g) { granted = g; });
   EXPECT_TRUE(granted);
+  EXPECT_TRUE(services.HasPermission("android.permission.CAMERA"));
+  EXPECT_FALSE(services.HasPermission("android.permission.RECORD_AUDIO"));
+  services.RequestPermission("android.permission.CAMERA", {});
+  EXPECT_EQ(log.Lines(), (std::vector<LogLine>{
+                             {LogLevel::Info, "Permission android.permission.CAMERA granted"}}));
   services.Quit();
   EXPECT_TRUE(services.QuitRequested());
 }

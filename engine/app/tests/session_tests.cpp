@@ -55,6 +55,24 @@ TEST(SessionScript, BadInputNamesFileAndPlace) {
        "s.json: malformed JSON at line 1, column 42: number overflow"},
       {R"({"scene": "x", "steps": [{"frames": 18446744073709551615}]})",
        "s.json: /steps/0/frames: expected an integer from 0 to 1000000"},
+      {R"({"scene": "x", "steps": [{"expect": {"seen": "Box"}}]})",
+       "s.json: /steps/0/expect/seen: unknown condition"},
+      {R"({"scene": "x", "steps": [{"expect": {"shown": "A", "hidden": "B"}}]})",
+       "s.json: /steps/0/expect: a condition must be an object with one key"},
+      {R"({"scene": "x", "steps": [{"expect": {"stored": {"coins": 1.5}}}]})",
+       "s.json: /steps/0/expect/stored/coins: expected an integer or null"},
+      {R"({"scene": "x", "steps": [{"expect": {"stored": {"coins": 2147483648}}}]})",
+       "s.json: /steps/0/expect/stored/coins: expected a 32-bit integer"},
+      {R"({"scene": "x", "steps": [{"expect": {"any": [{"count": {"Toy": -1}}]}}]})",
+       "s.json: /steps/0/expect/any/0/count/Toy: expected an integer from 0"},
+      {R"({"scene": "x", "steps": [{"expect": {"all": []}}]})",
+       "s.json: /steps/0/expect/all: expected a non-empty array of conditions"},
+      {R"({"scene": "x", "steps": [{"until": {"shown": "Toy"}}]})",
+       "s.json: /steps/0/timeout: missing required key"},
+      {R"({"scene": "x", "steps": [{"tap": "Box", "optional": 1}]})",
+       "s.json: /steps/0/optional: expected true or false"},
+      {R"({"scene": "x", "dt": 1, "steps": [{"frames": 3000}, {"until": {"log": "x"}, "timeout": 601}]})",
+       "s.json: /steps/1: the session runs longer than 3600"},
   };
   for (const Case& c : cases) {
     const auto r = ParseSessionScript(c.text, "s.json");
@@ -62,6 +80,29 @@ TEST(SessionScript, BadInputNamesFileAndPlace) {
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
     EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
   }
+}
+
+TEST(SessionScript, ConditionsNestAndSeveralKeysMeanAll) {
+  const auto r = ParseSessionScript(R"({"variant": "soft", "steps": [
+    {"until": {"any": [{"shown": "Toy"}, {"stored": {"a": 1, "b": null}}]}, "timeout": 2},
+    {"tap": "Box", "optional": true, "id": 2}]})",
+                                    "s.json");
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(r->scene, "") << "a variant without a scene starts from the boot scene";
+  using Kind = SessionScript::Condition::Kind;
+  const auto& until = std::get<SessionScript::Until>(r->steps[0]);
+  EXPECT_DOUBLE_EQ(until.timeout, 2);
+  ASSERT_EQ(until.condition.kind, Kind::Any);
+  const auto& stored = until.condition.parts.at(1);
+  ASSERT_EQ(stored.kind, Kind::All);
+  ASSERT_EQ(stored.parts.size(), 2u);
+  EXPECT_EQ(stored.parts[0].kind, Kind::Stored);
+  EXPECT_EQ(stored.parts[0].value, 1);
+  EXPECT_EQ(stored.parts[1].name, "b");
+  EXPECT_EQ(stored.parts[1].value, std::nullopt);
+  const auto& tap = std::get<SessionScript::Tap>(r->steps[1]);
+  EXPECT_TRUE(tap.optional);
+  EXPECT_EQ(tap.id, 2);
 }
 
 TEST(SessionScript, AnHourOfGameTimeIsAllowed) {

@@ -92,7 +92,9 @@ TEST_F(MeshFiles, GltfTriangleIsMirroredIntoLeftHandedSpaceWithItsNodeTransform)
   EXPECT_EQ(r.mesh.positions[1], (sq::Vec3{-1, 0, 5}));
   EXPECT_EQ(r.mesh.positions[2], (sq::Vec3{0, 1, 5}));
   ASSERT_EQ(r.mesh.uvs.size(), 3u);
-  EXPECT_EQ(r.mesh.uvs[1], (sq::Vec2{1, 0}));
+  // v = 0 at the top of the picture in the file is v = 1 here.
+  EXPECT_EQ(r.mesh.uvs[1], (sq::Vec2{1, 1}));
+  EXPECT_EQ(r.mesh.uvs[2], (sq::Vec2{0, 0}));
   EXPECT_TRUE(r.mesh.normals.empty());
   // Counter-clockwise (0, 1, 2) seen from +z becomes clockwise after the mirror: (0, 2, 1).
   EXPECT_EQ(r.mesh.indices, (std::vector<std::uint32_t>{0, 2, 1}));
@@ -194,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"stride.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":0,"byteLength":36,"byteStride":252})"), "past its buffer"},
                       BadFile{"view.gltf", Patched(TriangleGltf(), R"("byteOffset":0,"byteLength":36})", R"("byteOffset":18446744073709551600,"byteLength":36})"), "past its buffer"},
                       BadFile{"nul.gltf", BufferUri("%00"), "not a readable glTF"},
+                      BadFile{"draco.gltf", Patched(Patched(TriangleGltf(), R"("asset":{"version":"2.0"})", R"("asset":{"version":"2.0"},"extensionsUsed":["KHR_draco_mesh_compression"],"extensionsRequired":["KHR_draco_mesh_compression"])"), R"("indices":2)", R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"), ": Draco compression is not supported"},
+                      BadFile{"dracoprim.gltf", Patched(Patched(TriangleGltf(), R"({"bufferView":0,"componentType":5126,"count":3)", R"({"componentType":5126,"count":3)"), R"("indices":2)", R"("indices":2,"extensions":{"KHR_draco_mesh_compression":{"bufferView":0,"attributes":{"POSITION":0}}})"), "mesh 0 primitive 0: Draco compression is not supported"},
+                      BadFile{"ext.gltf", Patched(TriangleGltf(), R"("asset":{"version":"2.0"})", R"("asset":{"version":"2.0"},"extensionsRequired":["EXT_made_up"])"), "the extension EXT_made_up is required but not supported"},
                       BadFile{"polygon.obj", ObjPolygon(100000), "line 100001: a face has more than 1024 corners"},
                       BadFile{"index.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99999999999\n", "line 4: a face index is beyond"},
                       BadFile{"negative.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -2147483648\n", "line 4: a face index is beyond"}),

@@ -1,0 +1,12 @@
+#include "gadget/switches/move_tween_switch.h"
+
+#include "packages/tween/tween.h"
+
+void MoveTweenSwitch::OnCreate() {
+  onPosition = GetTransform().Position() + deltaPosition;
+  offPosition = GetTransform().Position();
+}
+
+void MoveTweenSwitch::ToOn() { sq::tween::Move(GetTransform(), onPosition, inTime); }
+
+void MoveTweenSwitch::ToOff() { sq::tween::Move(GetTransform(), offPosition, outTime); }

@@ -1,0 +1,24 @@
+#pragma once
+// SoundSwitchCUP: sounds on every change of its driver, on and off alike: ToOn, ToOff and
+// ToValue all play its audio source from the start, and it never stops it. The source defaults
+// as SoundSwitch's does. Main thread only.
+
+#include "engine/audio/audio_source.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/scene.h"
+#include "gadget/switches/i_switch.h"
+
+class SoundSwitchCUP : public sq::Component, public Main::Scripts::ISwitch::ISwitch {
+ public:
+  sq::Ref<sq::AudioSource> audioSource;
+
+  void ToOn() override { Play(); }
+  void ToOff() override { Play(); }
+  void ToValue(bool) override { Play(); }
+
+ protected:
+  void OnCreate() override;
+
+ private:
+  void Play();
+};
