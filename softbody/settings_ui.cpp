@@ -9,7 +9,9 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "softbody/detail/types.h"
 #include "softbody/squeezer_opt.h"
 
@@ -303,6 +305,32 @@ bool SettingsPanelToggle::IsOpen() const {
 
 void SettingsPanelToggle::Open() {
   if (sq::SceneObject* object = panel.Get()) object->SetActive(true);
+  LayOutPanel();
+}
+
+void SettingsPanelToggle::OnStart() {
+  const sq::SceneObject* object = panel.Get();
+  if (const auto* rect = object ? object->GetComponent<sq::RectTransform>() : nullptr)
+    bottom_ = Placement{rect->anchorMin, rect->anchorMax, rect->pivot, rect->sizeDelta,
+                        rect->anchoredPosition};
+}
+
+void SettingsPanelToggle::LayOutPanel() {
+  sq::SceneObject* object = panel.Get();
+  auto* rect = object ? object->GetComponent<sq::RectTransform>() : nullptr;
+  const sq::SceneObject* parent = object ? object->Parent() : nullptr;
+  if (!rect || !parent || !bottom_ || !object->ActiveSelf()) return;
+  const sq::Vec2 canvas = sq::FrameOf(*parent).local.Size();
+  // The square left for the toy above a bottom strip, and beside a column on the right.
+  const float belowTop = canvas.y - topInset;
+  const float aboveStrip = std::min(canvas.x, belowTop - bottom_->sizeDelta.y);
+  const float besideColumn = std::min(canvas.x - sideWidth, belowTop);
+  const bool column = besideColumn > aboveStrip;
+  rect->anchorMin = column ? sq::Vec2{1, 0} : bottom_->anchorMin;
+  rect->anchorMax = column ? sq::Vec2{1, 1} : bottom_->anchorMax;
+  rect->pivot = column ? sq::Vec2{1, 0} : bottom_->pivot;
+  rect->sizeDelta = column ? sq::Vec2{sideWidth, -topInset} : bottom_->sizeDelta;
+  rect->anchoredPosition = column ? sq::Vec2{0, 0} : bottom_->anchoredPosition;
 }
 
 void SettingsPanelToggle::Close() {
@@ -314,6 +342,7 @@ void SettingsPanelToggle::Toggle() {
 }
 
 void SettingsPanelToggle::OnUpdate() {
+  LayOutPanel();
   const sq::Input* input = sq::Input::Of(GetWorld());
   if (!input) return;
   if (input->GetKeyDown(sq::Key::Tab)) Toggle();
@@ -350,6 +379,8 @@ struct SettingsUiFields {
         .Method("UpdateView", &SettingsUI::UpdateView);
     sq::ComponentType<SettingsPanelToggle>(registry, "SettingsPanelToggle")
         .Field("panel", &SettingsPanelToggle::panel)
+        .Field("sideWidth", &SettingsPanelToggle::sideWidth)
+        .Field("topInset", &SettingsPanelToggle::topInset)
         .Method("Toggle", &SettingsPanelToggle::Toggle)
         .Method("Open", &SettingsPanelToggle::Open)
         .Method("Close", &SettingsPanelToggle::Close);

@@ -157,19 +157,34 @@ class SettingsUI : public sq::Component {
 // Opens and closes the tuning panel: the Tab key (at the start of each frame's updates) and a
 // button wired to Toggle. Escape closes an open panel, and with the panel closed asks the app to
 // quit. While closed the panel object is inactive.
+//
+// While open the panel takes the side of its canvas that leaves the larger square for the toy:
+// the strip along the bottom it was authored as, or a column `sideWidth` canvas units wide on
+// the right, from the bottom up to `topInset` below the top (clear of the arrows).
 class SettingsPanelToggle : public sq::Component {
  public:
+  float sideWidth = 1080.0f;
+  float topInset = 210.0f;
+
   void Toggle();
   void Open();
   void Close();
   bool IsOpen() const;
 
   void SetPanel(sq::SceneObject* object) { panel = object; }
+  // Docks the panel on the side that suits its canvas's shape now.
+  void LayOutPanel();
 
  protected:
+  void OnStart() override;
   void OnUpdate() override;
 
  private:
   friend struct SettingsUiFields;
   sq::Ref<sq::SceneObject> panel;
+  // The panel's authored strip along the bottom.
+  struct Placement {
+    sq::Vec2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+  };
+  std::optional<Placement> bottom_;
 };

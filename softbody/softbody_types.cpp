@@ -10,6 +10,7 @@ void RegisterSoftbodyTypes(sq::TypeRegistry& registry) {
   RegisterDecalDrawerTypes(registry);
   RegisterToySwitcherTypes(registry);
   RegisterSettingsUiTypes(registry);
+  RegisterToyFramingTypes(registry);
 }
 
 }  // namespace Squeezer

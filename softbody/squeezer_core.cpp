@@ -97,12 +97,20 @@ bool SqueezerCore::Start(std::vector<VertexCache> cache, int meshVertexCount,
   // 5. The positions written to the mesh, one a mesh vertex.
   verticesPositions_.assign(static_cast<std::size_t>(std::max(meshVertexCount, 0)), Vec3{});
   hasTriangles_ = !triangles.empty();
-  if (hasTriangles_) {
-    normalCalculator_ = sq::NormalCalculator(triangles, verticesPositions_.size());
-    normals_.assign(verticesPositions_.size(), Vec3{});
-  }
   // 6. The native records.
   CalculateVerteciesAndConnection();
+  if (hasTriangles_) {
+    // The mesh at rest: the copies of one vertex (a seam's) are written from one record, so they
+    // sit at one position and the calculator gives them one normal.
+    const VertexData* records = vertices_.Data();
+    for (std::size_t i = 0; i < vertices_.Size(); ++i)
+      for (std::int32_t k = meshTargetsStart_[i]; k < meshTargetsStart_[i + 1]; ++k)
+        verticesPositions_[static_cast<std::size_t>(meshTargets_[static_cast<std::size_t>(k)])] =
+            records[i].init;
+    normalCalculator_ =
+        sq::NormalCalculator(triangles, std::span<const Vec3>(verticesPositions_));
+    normals_.assign(verticesPositions_.size(), Vec3{});
+  }
   // 7. The job's parameter block, from the component's own fields.
   SqueezerJob& j = squeezerJob_;
   j = SqueezerJob{};
@@ -387,13 +395,9 @@ bool SqueezerCore::UpdateMesh() {
   if (!meshChanged_) return true;
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
-    sq::NormalCalculator* normals = hasTriangles_ ? &normalCalculator_ : nullptr;
     const auto write = [=](std::int32_t i) {
       const Vec3 p = FinitePosition(records[i]);
-      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
-        positions[targets[k]] = p;
-        if (normals) normals->MarkMoved(static_cast<std::size_t>(targets[k]));
-      }
+      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
     };
     const std::int32_t* ring = ringList_.data();
     sq::ParallelFor(static_cast<int>(ringCount_), 256, [=](int n) { write(ring[n]); });
@@ -406,7 +410,7 @@ bool SqueezerCore::UpdateMesh() {
     });
   }
   const PhaseClock clock(Phase(&PhaseTimes::normals));
-  if (hasTriangles_) normalCalculator_.UpdateMoved(verticesPositions_, normals_);
+  if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
   return true;
 }
 

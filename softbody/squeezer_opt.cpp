@@ -1,6 +1,7 @@
 #include "softbody/squeezer_opt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "engine/assets/asset_database.h"
@@ -58,9 +59,12 @@ void SqueezerOpt::OnStart() {
   mesh_ = Mesh();
   if (mesh_) {
     mesh_->MarkDynamic();
+    // The normals are computed at rest too, so the first dent changes them only where it is,
+    // and the copies of a vertex along a seam are found at their rest positions.
+    mesh_->RecalculateNormals();
     meshVertexCount = static_cast<int>(mesh_->VertexCount());
   }
-  // 1, 3, 4, 6, 7, 8. The core keeps the normals too, redoing only those its moves change. A
+  // 1, 3, 4, 6, 7, 8. The core keeps the normals too (the copies along a seam share one). A
   // broken cache file was named above: the core's report of the empty cache it is then given
   // would be a second line.
   std::optional<sq::ScopedLogMute> mute;
@@ -74,13 +78,28 @@ void SqueezerOpt::OnUpdate() {
   const SqueezerSettings& settings = squeezerSettings_ ? *squeezerSettings_ : *fallbackSettings_;
   core_.UpdateJob(settings, GetWorld().Time().DeltaTime());
   lastPasses_ = core_.UpdateVertecies();
-  // A frame that moved nothing leaves the mesh, its normals and its upload as they were.
+  // A frame that moved nothing leaves the mesh, its normals and its upload as they were. A toy
+  // springing back creeps towards rest for seconds after the last visible motion: while no
+  // vertex is further than a ten-thousandth of the toy's size from where it is drawn, the mesh
+  // (and the frame drawn from it) stay as they are too.
   if (core_.UpdateMesh() && core_.MeshChanged() && mesh_) {
-    mesh_->SetVertices(core_.VerticesPositions());
-    if (core_.HasNormals())
-      mesh_->SetNormals(core_.Normals());
-    else
-      mesh_->RecalculateNormals();
+    const auto positions = core_.VerticesPositions();
+    const std::vector<Vec3>& drawn = mesh_->Vertices();
+    const Vec3 size = mesh_->GetBounds().Size();
+    const float still = 1e-4f * std::max({size.x, size.y, size.z});
+    const bool moved =
+        positions.size() != drawn.size() ||
+        !std::equal(positions.begin(), positions.end(), drawn.begin(), [still](Vec3 a, Vec3 b) {
+          return std::fabs(a.x - b.x) <= still && std::fabs(a.y - b.y) <= still &&
+                 std::fabs(a.z - b.z) <= still;
+        });
+    if (moved) {
+      mesh_->SetVertices(positions);
+      if (core_.HasNormals())
+        mesh_->SetNormals(core_.Normals());
+      else
+        mesh_->RecalculateNormals();
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_system.h"
 #include "softbody/detail/types.h"
 #include "softbody/squeezer_opt.h"
 
@@ -16,6 +17,12 @@ std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> TouchController::GetHit(
     sq::Vec2 screenPosition) const {
   const std::optional<sq::RaycastHit> hit = HitUnderScreenPoint(GetScene(), RayCamera(), screenPosition);
   if (!hit) return {nullptr, sq::RaycastHit{}};
+  // A panel or button in front of the toy takes the touch: overlay canvases are in front of
+  // everything, camera canvases in front of what lies beyond their plane.
+  if (const sq::UiSystem* ui = sq::UiSystem::Of(GetWorld())) {
+    const std::optional<sq::UiHit> over = ui->Raycast(screenPosition);
+    if (over && over->distance <= hit->distance) return {nullptr, sq::RaycastHit{}};
+  }
   auto* toy = hit->Object().GetComponentInParent<Squeezer::SqueezerOpt>();
   return {toy, *hit};
 }

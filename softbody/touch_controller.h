@@ -8,6 +8,8 @@
 // that ends, is cancelled or moves off it releases it (StopTouch). Only the began phase starts a
 // press, so a touch that slides onto the toy never presses it; a stationary touch sends nothing.
 // Touches over another object that carries a deformer are that toy's business, not this one's.
+// A UI graphic that catches the pointer in front of the toy (a panel's background, a button)
+// hides it: a touch that begins there never presses the toy, one that slides onto it releases.
 //
 // The mouse is routed as finger 3: the engine's Input reports a held left button as the touch
 // with finger id 3 (press as began, drag as moved, release as ended), so it goes through the
@@ -39,7 +41,8 @@ class TouchController : public sq::Component {
  public:
   // What lies under a screen point (pixels, y from the bottom) seen from the router's camera:
   // the deformer on the hit collider's object or its nearest ancestor (or null), and the hit
-  // (empty when nothing was hit: no camera, no collider, null collider).
+  // (empty when nothing was hit: no camera, no collider, null collider, or a UI graphic that
+  // catches the pointer lies in front).
   std::pair<Squeezer::SqueezerOpt*, sq::RaycastHit> GetHit(sq::Vec2 screenPosition) const;
 
   // Set-up in code (templates set the same fields from their JSON).

@@ -166,6 +166,8 @@ void App::HandlePlatformEvent(const SDL_Event& event) {
       world_->SetPaused(true);
     else if (event.window.event == SDL_WINDOWEVENT_RESTORED)
       world_->SetPaused(false);
+    // An uncovered window shows the last image again, even when nothing changed since.
+    if (event.window.event == SDL_WINDOWEVENT_EXPOSED && renderer_) renderer_->Invalidate();
   }
 }
 
@@ -174,8 +176,15 @@ int App::Run() {
   const StopSignals signals;
   auto last = Clock::now();
   // In step with the display where vsync paces the swaps; capped at its rate where it does not.
-  FramePacer pacer(desc_.headless || desc_.nullRender ? Clock::duration::zero()
-                                                      : DisplayFramePeriod());
+  // While frames are unchanged (nothing moved, nothing to draw) the wait for the next one ends
+  // early when an event comes in, so a touch is seen at once.
+  const bool window = window_ && !desc_.headless;
+  FramePacer pacer(desc_.headless || desc_.nullRender ? Clock::duration::zero() : DisplayFramePeriod(),
+                   [this, window, sleep = FramePacer::DefaultSleeper()](Clock::time_point until) {
+                     if (!window || !renderer_->Stats().unchanged) return sleep(until);
+                     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+                     if (left.count() > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(left.count()));
+                   });
   while (!QuitRequested()) {
     const auto now = Clock::now();
     // A stall (a dragged window, a debugger) must not turn into one giant step.

@@ -1,14 +1,63 @@
 #include "engine/meshio/normals.h"
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <unordered_map>
 
 #include "engine/jobs/jobs.h"
 
 namespace sq {
 
+namespace {
+
+struct WordsHash {
+  std::size_t operator()(const std::array<std::uint32_t, 3>& w) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t x : w) h = (h ^ x) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+
+std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
+  std::vector<std::uint32_t> group(positions.size());
+  std::unordered_map<std::array<std::uint32_t, 3>, std::uint32_t, WordsHash> first;
+  first.reserve(positions.size());
+  for (std::size_t v = 0; v < positions.size(); ++v) {
+    // +0 and -0 are one position.
+    const Vec3 p = positions[v] + Vec3{0.0f, 0.0f, 0.0f};
+    const std::array<std::uint32_t, 3> key{std::bit_cast<std::uint32_t>(p.x),
+                                           std::bit_cast<std::uint32_t>(p.y),
+                                           std::bit_cast<std::uint32_t>(p.z)};
+    group[v] = first.try_emplace(key, static_cast<std::uint32_t>(v)).first->second;
+  }
+  return group;
+}
+
+// The angle between two edges from one corner; 0 for a degenerate edge.
+float CornerAngle(Vec3 e1, Vec3 e2) {
+  const float l = e1.Magnitude() * e2.Magnitude();
+  if (!(l > 0.0f)) return 0.0f;
+  return std::acos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+}
+
+}  // namespace
+
 NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::size_t vertexCount)
-    : vertexCount_(vertexCount) {
+    : NormalCalculator(indices, vertexCount, {}) {}
+
+NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices,
+                                   std::span<const Vec3> positions)
+    : NormalCalculator(indices, positions.size(), Groups(positions)) {}
+
+NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::size_t vertexCount,
+                                   std::vector<std::uint32_t> group)
+    : vertexCount_(vertexCount), group_(std::move(group)) {
+  if (group_.size() != vertexCount) {
+    group_.resize(vertexCount);
+    for (std::size_t v = 0; v < vertexCount; ++v) group_[v] = static_cast<std::uint32_t>(v);
+  }
   const std::size_t whole = indices.size() / 3 * 3;
   triangles_.reserve(whole);
   for (std::size_t i = 0; i < whole; i += 3) {
@@ -16,79 +65,44 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
       continue;
     triangles_.insert(triangles_.end(), {indices[i], indices[i + 1], indices[i + 2]});
   }
-  const std::size_t faces = triangles_.size() / 3;
-  firstFace_.assign(vertexCount + 1, 0);
-  for (std::uint32_t v : triangles_) ++firstFace_[v + 1];
-  for (std::size_t v = 0; v < vertexCount; ++v) firstFace_[v + 1] += firstFace_[v];
-  vertexFaces_.resize(triangles_.size());
-  faceNormals_.resize(faces);
-  movedStamp_.assign(vertexCount, 0);
-  redoStamp_.assign(vertexCount, 0);
-  std::vector<std::uint32_t> cursor(firstFace_.begin(), firstFace_.end() - 1);
-  for (std::size_t f = 0; f < faces; ++f)
-    for (int k = 0; k < 3; ++k)
-      vertexFaces_[cursor[triangles_[3 * f + static_cast<std::size_t>(k)]]++] =
-          static_cast<std::uint32_t>(f);
-}
-
-void NormalCalculator::FaceNormal(const Vec3* p, std::size_t face) {
-  const std::uint32_t* t = triangles_.data() + 3 * face;
-  const Vec3 a = p[t[0]];
-  faceNormals_[face] = Cross(p[t[1]] - a, p[t[2]] - a);
-}
-
-void NormalCalculator::VertexNormal(std::size_t v, Vec3* out) const {
-  Vec3 sum;
-  for (std::uint32_t k = firstFace_[v]; k < firstFace_[v + 1]; ++k)
-    sum += faceNormals_[vertexFaces_[k]];
-  // The sum of cross products scales with the square of the mesh size: any length above
-  // zero has a direction (Vec3::Normalized would drop short ones on small meshes).
-  const float length = sum.Magnitude();
-  out[v] = length > 0.0f ? sum / length : Vec3{};
+  firstCorner_.assign(vertexCount + 1, 0);
+  for (std::uint32_t v : triangles_) ++firstCorner_[group_[v] + 1];
+  for (std::size_t v = 0; v < vertexCount; ++v) firstCorner_[v + 1] += firstCorner_[v];
+  groupCorners_.resize(triangles_.size());
+  cornerNormals_.resize(triangles_.size());
+  std::vector<std::uint32_t> cursor(firstCorner_.begin(), firstCorner_.end() - 1);
+  for (std::size_t c = 0; c < triangles_.size(); ++c)
+    groupCorners_[cursor[group_[triangles_[c]]]++] = static_cast<std::uint32_t>(c);
 }
 
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
   if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
+  const std::uint32_t* tri = triangles_.data();
   const Vec3* p = positions.data();
-  ParallelFor(static_cast<int>(faceNormals_.size()), 1024,
-              [=, this](int f) { FaceNormal(p, static_cast<std::size_t>(f)); });
-  Vec3* out = normals.data();
-  ParallelFor(static_cast<int>(vertexCount_), 1024,
-              [=, this](int v) { VertexNormal(static_cast<std::size_t>(v), out); });
-  computed_ = true;
-}
-
-void NormalCalculator::UpdateMoved(std::span<const Vec3> positions, std::span<Vec3> normals) {
-  if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
-  const std::uint32_t round = stamp_;
-  // The next round; after the last one the stamps start again from zero.
-  const auto next = [this] {
-    if (++stamp_ != 0) return;
-    std::fill(movedStamp_.begin(), movedStamp_.end(), 0);
-    std::fill(redoStamp_.begin(), redoStamp_.end(), 0);
-    stamp_ = 1;
-  };
-  if (!computed_) {
-    Compute(positions, normals);
-    next();
-    return;
-  }
-  const Vec3* p = positions.data();
-  const std::uint32_t* moved = movedStamp_.data();
-  std::uint32_t* redo = redoStamp_.data();
-  ParallelFor(static_cast<int>(faceNormals_.size()), 1024, [=, this](int f) {
-    const std::uint32_t* t = triangles_.data() + 3 * static_cast<std::size_t>(f);
-    if (moved[t[0]] != round && moved[t[1]] != round && moved[t[2]] != round) return;
-    FaceNormal(p, static_cast<std::size_t>(f));
-    // Triangles of other batches may share the vertex: the same word from several threads.
-    for (int c = 0; c < 3; ++c)
-      std::atomic_ref<std::uint32_t>(redo[t[c]]).store(round, std::memory_order_relaxed);
+  Vec3* corners = cornerNormals_.data();
+  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024, [=](int f) {
+    const std::size_t at = 3 * static_cast<std::size_t>(f);
+    const Vec3 a = p[tri[at]], b = p[tri[at + 1]], c = p[tri[at + 2]];
+    const Vec3 cross = Cross(b - a, c - a);
+    const float length = cross.Magnitude();
+    // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
+    // meshes).
+    const Vec3 unit = length > 0.0f ? cross / length : Vec3{};
+    corners[at] = unit * CornerAngle(b - a, c - a);
+    corners[at + 1] = unit * CornerAngle(c - b, a - b);
+    corners[at + 2] = unit * CornerAngle(a - c, b - c);
   });
+  const std::uint32_t* group = group_.data();
+  const std::uint32_t* first = firstCorner_.data();
+  const std::uint32_t* list = groupCorners_.data();
   Vec3* out = normals.data();
-  ParallelFor(static_cast<int>(vertexCount_), 1024, [=, this](int v) {
-    if (redo[v] == round) VertexNormal(static_cast<std::size_t>(v), out);
+  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int v) {
+    const std::uint32_t g = group[v];
+    Vec3 sum;
+    for (std::uint32_t k = first[g]; k < first[g + 1]; ++k) sum += corners[list[k]];
+    const float length = sum.Magnitude();
+    out[v] = length > 0.0f ? sum / length : Vec3{};
   });
-  next();
 }
 
 }  // namespace sq

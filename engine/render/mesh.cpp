@@ -243,7 +243,7 @@ void Mesh::Clear() {
 void Mesh::RecalculateNormals() {
   if (!normalCalc_ || normalCalcIndexVersion_ != indexVersion_ ||
       normalCalc_->VertexCount() != positions_.size()) {
-    normalCalc_ = std::make_unique<NormalCalculator>(AllTriangles(), positions_.size());
+    normalCalc_ = std::make_unique<NormalCalculator>(AllTriangles(), std::span<const Vec3>(positions_));
     normalCalcIndexVersion_ = indexVersion_;
   }
   normals_.resize(positions_.size());

@@ -99,7 +99,8 @@ class Mesh final : public RenderResource {
 
   const Bounds& GetBounds() const { return bounds_; }
   void SetBounds(Bounds b) { bounds_ = b; }
-  // Smooth normals from the triangles (area weighted, vertices joined by index only).
+  // Smooth normals from the triangles (angle weighted; vertices at the same position when this
+  // is first called after a change of the triangles share one normal).
   void RecalculateNormals();
   void RecalculateBounds();
   // Tangents from positions, normals and uvs; needs both, else logs an error and does nothing.

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "engine/log/log.h"
@@ -29,6 +30,57 @@ struct DrawItem {
   int queue;
   float depth;  // along the camera's view, for back-to-front sorting
   std::size_t order;
+};
+
+// Everything a frame's pixels depend on, as plain words: two frames with equal keys draw the
+// same image.
+class FrameKey {
+ public:
+  void Clear() { words_.clear(); }
+  void Add(std::uint64_t w) { words_.push_back(w); }
+  void Add(float f) { words_.push_back(std::bit_cast<std::uint32_t>(f)); }
+  void Add(Vec2 v) { Add(v.x), Add(v.y); }
+  void Add(Vec3 v) { Add(v.x), Add(v.y), Add(v.z); }
+  void Add(Color4 c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+  void Add(const Mat4& m) {
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) Add(m(r, c));
+  }
+  void Add(const RenderResource* r) {
+    Add(r ? r->Id() : 0);
+    Add(r ? r->Version() : 0);
+  }
+  void Add(const Material* m) {
+    Add(static_cast<const RenderResource*>(m));
+    if (!m) return;
+    Add(m->GetShader().get());
+    // A texture drawn into, or changed in place, changes its own version, not the material's.
+    for (const auto& [name, value] : m->Properties())
+      if (const auto* t = std::get_if<std::shared_ptr<const Texture>>(&value)) Add(t->get());
+  }
+  void Add(const PassParams& p, bool withTime) {
+    Add(p.view), Add(p.projection), Add(p.cameraPosition), Add(p.lightDirection), Add(p.lightColor);
+    Add(static_cast<std::uint64_t>(p.pointLightCount));
+    for (int i = 0; i < p.pointLightCount; ++i) {
+      const PassPointLight& l = p.pointLights[static_cast<std::size_t>(i)];
+      Add(l.position), Add(l.range), Add(l.color);
+    }
+    Add(p.ambient);
+    if (withTime) Add(p.time);
+  }
+  void Add(const Painter2D& painter) {
+    Add(static_cast<std::uint64_t>(painter.Vertices().size()));
+    for (const PainterVertex& v : painter.Vertices()) Add(v.position), Add(v.uv), Add(v.color);
+    for (std::uint32_t i : painter.Indices()) Add(static_cast<std::uint64_t>(i));
+    for (const PainterBatch& b : painter.Batches()) {
+      Add(b.texture.get()), Add(b.material.get());
+      Add(static_cast<std::uint64_t>(b.firstIndex) << 32 | b.indexCount);
+    }
+  }
+  bool operator==(const FrameKey&) const = default;
+
+ private:
+  std::vector<std::uint64_t> words_;
 };
 
 // What a frame draws, gathered once from the scene.
@@ -67,11 +119,15 @@ struct Renderer::Impl {
   std::vector<std::pair<std::uint64_t, UiPass>> uiPasses;
   std::uint64_t lastUiPass = 0;
   std::vector<std::uint64_t> warnedMaterials;
+  FrameKey key, lastKey;
+  bool drawn = false;        // the last frame drew (else its image is the one before)
+  bool invalidated = true;   // draw and show the next frame whatever it holds
 
   void Gather(Scene& scene, PassParams base, FrameScene& out);
   std::vector<DrawItem> CameraItems(const Camera& cam, const PassParams& pass, const FrameScene& scene);
   static void Sort(std::vector<DrawItem>& items);
-  void DrawCamera(const Camera& cam, const FrameScene& scene);
+  PassParams CameraPass(const Camera& cam, const FrameScene& scene) const;
+  void DrawCamera(const Camera& cam, const PassParams& pass, const std::vector<DrawItem>& items);
   void ApplyPostEffects(const std::vector<PostEffect*>& effects, RenderTexture& finalTarget);
   void Paint(const Painter2D& p, const PassParams& base, int w, int h);
 
@@ -183,7 +239,15 @@ void Renderer::Impl::Sort(std::vector<DrawItem>& items) {
   });
 }
 
-void Renderer::Impl::DrawCamera(const Camera& cam, const FrameScene& scene) {
+PassParams Renderer::Impl::CameraPass(const Camera& cam, const FrameScene& scene) const {
+  PassParams pass = scene.base;
+  pass.view = cam.WorldToCameraMatrix();
+  pass.projection = cam.ProjectionMatrix();
+  pass.cameraPosition = cam.GetTransform().Position();
+  return pass;
+}
+
+void Renderer::Impl::DrawCamera(const Camera& cam, const PassParams& pass, const std::vector<DrawItem>& items) {
   ++stats.cameras;
   const std::shared_ptr<RenderTexture>& finalShared = cam.targetTexture ? cam.targetTexture : frame;
   RenderTexture* finalTarget = finalShared.get();
@@ -202,16 +266,10 @@ void Renderer::Impl::DrawCamera(const Camera& cam, const FrameScene& scene) {
       Draw({&quad.Get(), 0, Mat4::Identity(), blit.get(), 0});
     }
   }
-  PassParams pass = scene.base;
-  pass.view = cam.WorldToCameraMatrix();
-  pass.projection = cam.ProjectionMatrix();
-  pass.cameraPosition = cam.GetTransform().Position();
   device.BeginPass(target, target->Width(), target->Height(), pass);
   if (cam.clear == CameraClear::Color) device.Clear(true, cam.backgroundColor, true);
   else if (cam.clear == CameraClear::Depth) device.Clear(false, {}, true);
 
-  std::vector<DrawItem> items = CameraItems(cam, pass, scene);
-  Sort(items);
   for (const DrawItem& it : items) Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
 
   if (!effects.empty()) ApplyPostEffects(effects, *finalTarget);
@@ -311,6 +369,8 @@ void Renderer::RenderFrame() {
   const int w = std::max(1, ScreenWidth());
   const int h = std::max(1, ScreenHeight());
   im.frame->Resize(w, h);
+  im.frame->SetSamples(samples);
+  im.cameraColor->SetSamples(samples);
   im.spriteUsed = 0;
   Scene& scene = world_.CurrentScene();
 
@@ -320,28 +380,80 @@ void Renderer::RenderFrame() {
   FrameScene frame;
   im.Gather(scene, base, frame);
 
+  // Everything is gathered and painted first, so the frame can be compared with the last one
+  // before anything is drawn.
+  struct CameraDraws {
+    const Camera* camera;
+    PassParams pass;
+    std::vector<DrawItem> items;
+  };
+  std::vector<CameraDraws> cameras;
+  for (const Camera* cam : frame.cameras) {
+    CameraDraws& c = cameras.emplace_back(CameraDraws{cam, im.CameraPass(*cam, frame), {}});
+    c.items = im.CameraItems(*cam, c.pass, frame);
+    Impl::Sort(c.items);
+  }
+  std::vector<std::unique_ptr<Painter2D>> painters;
+  for (auto& [id, pass] : im.uiPasses) {
+    painters.push_back(std::make_unique<Painter2D>(w, h));
+    pass(*painters.back());
+  }
+  Overlay overlay(w, h, Font::Default());
+  scene.ForEachActiveComponent([&](Component& c) { c.OnOverlay(overlay); });
+
+  FrameKey& key = im.key;
+  key.Clear();
+  key.Add(static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
+  key.Add(static_cast<std::uint64_t>(samples));
+  bool readsTime = false, effects = false;
+  for (const CameraDraws& c : cameras) {
+    const Camera& cam = *c.camera;
+    key.Add(static_cast<std::uint64_t>(cam.clear)), key.Add(cam.backgroundColor);
+    key.Add(cam.targetTexture.get());
+    for (const auto& e : cam.postEffects) {
+      const bool on = e && e->Enabled();
+      key.Add(on ? reinterpret_cast<std::uintptr_t>(e.get()) : 0);
+      effects = effects || on;
+    }
+    for (const DrawItem& it : c.items) {
+      key.Add(it.mesh), key.Add(static_cast<std::uint64_t>(it.submesh)), key.Add(it.model);
+      key.Add(it.material), key.Add(static_cast<std::uint64_t>(it.layer));
+      readsTime = readsTime || (it.material->GetShader() && it.material->GetShader()->ReadsTime());
+    }
+  }
+  for (const CameraDraws& c : cameras) key.Add(c.pass, readsTime);
+  if (frame.cameras.empty()) key.Add(frame.base, false);
+  for (const auto& p : painters) key.Add(*p);
+  key.Add(overlay);
+  // Post effects keep settings of their own the key does not see: a camera with any draws anew.
+  im.stats.unchanged = !im.invalidated && !effects && im.drawn && key == im.lastKey;
+  if (im.stats.unchanged) {
+    frame.immediate.clear();
+    return;
+  }
+  std::swap(im.key, im.lastKey);
+  im.drawn = true;
+
   if (frame.cameras.empty()) {
     device_.BeginPass(im.frame.get(), w, h, frame.base);
     device_.Clear(true, Color4::Black(), true);
   }
-  for (const Camera* cam : frame.cameras) im.DrawCamera(*cam, frame);
-
-  Painter2D painter(w, h);
-  for (auto& [id, pass] : im.uiPasses) {
-    painter.Reset(w, h);
-    pass(painter);
-    im.Paint(painter, frame.base, w, h);
-  }
-  Overlay overlay(w, h, Font::Default());
-  scene.ForEachActiveComponent([&](Component& c) { c.OnOverlay(overlay); });
+  for (const CameraDraws& c : cameras) im.DrawCamera(*c.camera, c.pass, c.items);
+  for (const auto& p : painters) im.Paint(*p, frame.base, w, h);
   im.Paint(overlay, frame.base, w, h);
 
   frame.immediate.clear();  // the frame's hold on immediate meshes and materials ends here
   device_.EndFrame();
 }
 
+void Renderer::Invalidate() {
+  impl_->invalidated = true;
+}
+
 void Renderer::PresentFrame() {
   Impl& im = *impl_;
+  if (im.stats.unchanged && !im.invalidated) return;
+  im.invalidated = false;
   const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
   PassParams flat;
   device_.BeginPass(nullptr, w, h, flat);

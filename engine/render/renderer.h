@@ -33,6 +33,9 @@ class Window;
 struct RenderStats {
   int cameras = 0;
   int draws = 0;  // device draw calls in the last frame
+  // The last frame would have drawn exactly what the one before it drew, so it drew nothing and
+  // the image of the frame before stands (nor is it shown again).
+  bool unchanged = false;
 };
 
 class Renderer {
@@ -53,6 +56,9 @@ class Renderer {
   int ScreenHeight() const;
   void SetScreenSize(int width, int height);
 
+  // Samples a pixel the cameras draw the scene with (multisampling: smooth outlines); 1 for none.
+  int samples = 4;
+
   // Scene lighting the lit and toy shaders add to the Lights.
   Color4 ambientColor{0.25f, 0.25f, 0.28f, 1.0f};
 
@@ -61,9 +67,15 @@ class Renderer {
   std::uint64_t AddUiPass(UiPass pass);
   void RemoveUiPass(std::uint64_t id);
 
-  // One frame's drawing and showing, as the Render and Present hooks run them.
+  // One frame's drawing and showing, as the Render and Present hooks run them. A frame whose
+  // draws are all the same as the last one's (meshes, materials and textures at the same
+  // versions, the same matrices, lights, cameras, UI and overlay quads; the time only where a
+  // shader reads it) is neither drawn nor shown: the last image stands.
   void RenderFrame();
   void PresentFrame();
+  // Shows the last image again at the next present (the window was uncovered), and draws the
+  // next frame whatever it holds.
+  void Invalidate();
 
   // The last rendered frame, rows from the top; empty when the device has no pixels.
   Image ReadFrame();

@@ -66,6 +66,8 @@ class Shader final : public RenderResource {
   // the same up to the first include).
   const std::string& Body() const { return body_; }
   const RenderState& State() const { return state_; }
+  // The body reads sq_Time: its pixels change with the time alone.
+  bool ReadsTime() const { return body_.find("sq_Time") != std::string::npos; }
   void SetState(const RenderState& s) { state_ = s; Touch(); }
   // Defaults from the property pragmas, which every new material copies.
   const MaterialProperties& Defaults() const { return defaults_; }

@@ -147,6 +147,13 @@ RenderTexture::RenderTexture(int width, int height, bool depth, std::string name
   height_ = std::max(1, height);
 }
 
+void RenderTexture::SetSamples(int samples) {
+  samples = std::max(1, samples);
+  if (samples == samples_) return;
+  samples_ = samples;
+  Touch();
+}
+
 void RenderTexture::Resize(int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);

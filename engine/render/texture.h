@@ -78,9 +78,15 @@ class RenderTexture final : public Texture {
   bool IsRenderTarget() const override { return true; }
   // Changes the size; the device reallocates before the next use.
   void Resize(int width, int height);
+  // Samples a pixel while drawn into (multisampling smooths the edges of what is drawn; the
+  // device resolves them into the texture before it is read or sampled). 1 for none; a device
+  // that cannot multisample draws with one.
+  int Samples() const { return samples_; }
+  void SetSamples(int samples);
 
  private:
   bool depth_;
+  int samples_ = 1;
 };
 
 }  // namespace sq

@@ -57,6 +57,7 @@ float Canvas::ScaleFactor() const {
   if (referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
   const float logW = std::log2(px.x / referenceResolution.x);
   const float logH = std::log2(px.y / referenceResolution.y);
+  if (screenMatchMode == CanvasScreenMatch::Expand) return std::max(kMin, std::exp2(std::min(logW, logH)));
   const float blend = logW + (logH - logW) * Clamp01(matchWidthOrHeight);
   return std::max(kMin, std::exp2(blend));
 }

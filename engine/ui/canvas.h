@@ -11,7 +11,9 @@
 // ScaleMode::ScaleWithScreenSize a layout designed for `referenceResolution` fits the screen:
 // the scale is interpolated (logarithmically) between width / reference width (match 0) and
 // height / reference height (match 1), so a 1080 x 1920 design on a 540 x 960 window is drawn
-// at scale 0.5 whatever the match.
+// at scale 0.5 whatever the match. CanvasScreenMatch::Expand takes the smaller of the two
+// instead, so the whole reference area stays on the screen at any window shape (a portrait
+// design in a landscape window is scaled by the height).
 //
 // Render modes. ScreenOverlay canvases are painted over the finished frame, after the scene and
 // its post effects. ScreenCamera canvases with a camera are drawn by that camera as a plane
@@ -32,6 +34,7 @@ class Camera;
 
 enum class CanvasRenderMode { ScreenOverlay, ScreenCamera };
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class CanvasScreenMatch { MatchWidthOrHeight, Expand };
 
 class Canvas final : public Component {
  public:
@@ -50,6 +53,8 @@ class Canvas final : public Component {
   Vec2 referenceResolution{1080, 1920};
   // 0 scales by the width, 1 by the height, between: a logarithmic blend (ScaleWithScreenSize).
   float matchWidthOrHeight = 0.0f;
+  // How the width and height ratios combine (ScaleWithScreenSize).
+  CanvasScreenMatch screenMatchMode = CanvasScreenMatch::MatchWidthOrHeight;
 
   // The camera this canvas is drawn by (active and enabled), or nullptr when it is drawn as an
   // overlay.

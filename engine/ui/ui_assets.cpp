@@ -38,6 +38,9 @@ struct UiAssetTypes {
     EnumType<CanvasScaleMode>(registry, "CanvasScaleMode",
                               {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    EnumType<CanvasScreenMatch>(registry, "CanvasScreenMatch",
+                                {{"MatchWidthOrHeight", CanvasScreenMatch::MatchWidthOrHeight},
+                                 {"Expand", CanvasScreenMatch::Expand}});
     EnumType<InputContentType>(registry, "InputContentType",
                                {{"Standard", InputContentType::Standard},
                                 {"IntegerNumber", InputContentType::IntegerNumber},
@@ -67,7 +70,8 @@ struct UiAssetTypes {
         .Field("scaleMode", &Canvas::scaleMode)
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("referenceResolution", &Canvas::referenceResolution)
-        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
+        .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .Field("screenMatchMode", &Canvas::screenMatchMode);
     ComponentType<CanvasGroup>(registry, "CanvasGroup")
         .Field("alpha", &CanvasGroup::alpha)
         .Field("interactable", &CanvasGroup::interactable)

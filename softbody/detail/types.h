@@ -9,6 +9,7 @@ void RegisterDecalDrawerTypes(sq::TypeRegistry& registry);
 void RegisterTouchControllerTypes(sq::TypeRegistry& registry);
 void RegisterToySwitcherTypes(sq::TypeRegistry& registry);
 void RegisterSettingsUiTypes(sq::TypeRegistry& registry);
+void RegisterToyFramingTypes(sq::TypeRegistry& registry);
 
 namespace Squeezer {
 void RegisterSqueezerTypes(sq::TypeRegistry& registry);

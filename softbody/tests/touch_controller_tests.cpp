@@ -17,6 +17,10 @@
 #include "engine/render/graphics.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/scene.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
 #include "softbody/decal_drawer.h"
 #include "softbody/squeezer_opt.h"
 #include "softbody/tests/test_util.h"
@@ -193,6 +197,46 @@ TEST_F(Routing, ATouchOverAnotherToysDeformerIsIgnored) {
   EXPECT_EQ(toy_->GetTouchCount(), 0);
   EXPECT_EQ(Sounds(), 2u) << "press and release of the other toy only";
 }
+
+// A panel over the toy's left half, in an overlay canvas: its background catches the pointer
+// unless it is no raycast target.
+struct PanelCase {
+  const char* name;
+  bool catches;
+};
+
+class RoutingUnderAPanel : public Routing, public ::testing::WithParamInterface<PanelCase> {};
+
+TEST_P(RoutingUnderAPanel, APanelThatCatchesThePointerKeepsItsTouchesOffTheToy) {
+  sq::UiSystem ui(world_);
+  sq::SceneObject& canvas = sq::CreateCanvas(world_.CurrentScene());
+  sq::SceneObject& panel = world_.CurrentScene().CreateObject("Panel");
+  panel.SetParent(&canvas);
+  const sq::Vec2 centre = On(*toy_);
+  panel.AddComponent<sq::RectTransform>().SetAnchored({0, 0}, {0, 0}, {centre.x, 720}, {0, 0});
+  panel.AddComponent<sq::UiImage>().raycastTarget = GetParam().catches;
+  const sq::Vec2 onPanel = On(*toy_, -0.2f);
+  const sq::Vec2 offPanel = On(*toy_, 0.2f);
+  Frame();
+
+  input_.TouchDown(0, onPanel);
+  Frame();
+  EXPECT_EQ(toy_->GetTouchCount(), GetParam().catches ? 0 : 1) << "a touch begun on the panel";
+  input_.TouchUp(0, onPanel);
+  Frame();
+
+  input_.TouchDown(1, offPanel);
+  Frame();
+  ASSERT_TRUE(toy_->GetTouchFromJob(1).isActive) << "the toy's uncovered half is pressed";
+  input_.TouchMove(1, onPanel);
+  Frame();
+  EXPECT_EQ(toy_->GetTouchFromJob(1).isActive, !GetParam().catches) << "slid onto the panel";
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, RoutingUnderAPanel,
+                         ::testing::Values(PanelCase{"background", true},
+                                           PanelCase{"no_raycast_target", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Routing, AFifthFingerOnlyWarns) {
   // One router only: every router ends a touch that is not over its own toy, so the other toy's

@@ -315,28 +315,4 @@ TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices
   EXPECT_TRUE(a.back().BitEquals(sq::Vec3{}));
 }
 
-TEST(NormalCalculator, UpdateMovedGivesWhatComputeGivesAfterTheMarkedVerticesMove) {
-  sq::MeshData m = sq::MakeGeodesicSphere(12);
-  const std::size_t count = m.VertexCount();
-  sq::NormalCalculator calc(m.indices, count);
-  std::vector<sq::Vec3> updated(count), full(count);
-  sq::NormalCalculator reference(m.indices, count);
-  // Before any Compute the update computes everything.
-  calc.UpdateMoved(m.positions, updated);
-  reference.Compute(m.positions, full);
-  ASSERT_EQ(std::memcmp(updated.data(), full.data(), count * sizeof(sq::Vec3)), 0);
-  // Two rounds of moves, each marked; the second round leaves the first round's vertices alone,
-  // and an out-of-range mark is ignored.
-  for (const std::size_t first : {std::size_t{0}, std::size_t{3}}) {
-    for (std::size_t v = first; v < count; v += 11) {
-      m.positions[v] *= 1.2f;
-      calc.MarkMoved(v);
-    }
-    calc.MarkMoved(count + 5);
-    calc.UpdateMoved(m.positions, updated);
-    reference.Compute(m.positions, full);
-    EXPECT_EQ(std::memcmp(updated.data(), full.data(), count * sizeof(sq::Vec3)), 0) << first;
-  }
-}
-
 }  // namespace

@@ -35,6 +35,11 @@ struct GpuMesh {
 struct GpuTexture {
   std::weak_ptr<const int> alive;
   GLuint texture = 0, fbo = 0, depth = 0;
+  // A multisampled render target draws into msFbo; `unresolved` until its samples are blitted
+  // into the texture.
+  GLuint msFbo = 0, msColor = 0, msDepth = 0;
+  bool unresolved = false;
+  GLuint DrawFbo() const { return msFbo ? msFbo : fbo; }
   std::uint64_t version = 0;
   int width = 0, height = 0;
 };
@@ -81,8 +86,9 @@ class GlDevice final : public RenderDevice {
     pass_ = params;
     target_ = target;
     if (target) {
-      const GpuTexture& t = TextureFor(*target);
-      glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+      GpuTexture& t = TextureFor(*target);
+      glBindFramebuffer(GL_FRAMEBUFFER, t.DrawFbo());
+      t.unresolved = t.msFbo != 0;
       width = t.width;
       height = t.height;
     } else {
@@ -137,7 +143,8 @@ class GlDevice final : public RenderDevice {
   bool ReadPixels(RenderTexture* target, Image& out) override {
     int w = 0, h = 0;
     if (target) {
-      const GpuTexture& t = TextureFor(*target);
+      GpuTexture& t = TextureFor(*target);
+      Resolve(t);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
       w = t.width;
       h = t.height;
@@ -200,10 +207,59 @@ class GlDevice final : public RenderDevice {
     glDeleteBuffers(1, &m.ebo);
     glDeleteVertexArrays(1, &m.vao);
   }
+  static void FreeMultisample(GpuTexture& t) {
+    if (t.msFbo) glDeleteFramebuffers(1, &t.msFbo);
+    if (t.msColor) glDeleteRenderbuffers(1, &t.msColor);
+    if (t.msDepth) glDeleteRenderbuffers(1, &t.msDepth);
+    t.msFbo = t.msColor = t.msDepth = 0;
+    t.unresolved = false;
+  }
   static void FreeTexture(GpuTexture& t) {
+    FreeMultisample(t);
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     glDeleteTextures(1, &t.texture);
+  }
+
+  // The framebuffer the current pass draws into.
+  GLuint BoundDrawFbo() { return target_ ? TextureFor(*target_).DrawFbo() : screenFbo_; }
+
+  // Blits a multisampled target's samples into its texture, once after each pass into it.
+  void Resolve(GpuTexture& t) {
+    if (!t.unresolved) return;
+    t.unresolved = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.fbo);
+    glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, BoundDrawFbo());
+  }
+
+  // Gives a render target a multisampled framebuffer of `samples` (clamped to what the driver
+  // offers); none when it offers fewer than two or the framebuffer is incomplete.
+  void MakeMultisample(GpuTexture& g, const RenderTexture& rt, GLenum colorFormat) {
+    FreeMultisample(g);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    const GLsizei samples = std::min<GLint>(rt.Samples(), most);
+    if (samples < 2) return;
+    glGenFramebuffers(1, &g.msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
+    glGenRenderbuffers(1, &g.msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, g.width, g.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.msColor);
+    if (rt.HasDepth()) {
+      glGenRenderbuffers(1, &g.msDepth);
+      glBindRenderbuffer(GL_RENDERBUFFER, g.msDepth);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, g.width, g.height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.msDepth);
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      FreeMultisample(g);
+      return;
+    }
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | (rt.HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
   }
 
   GpuMesh& MeshFor(const Mesh& mesh) {
@@ -300,9 +356,10 @@ class GlDevice final : public RenderDevice {
       // Starts cleared, so a first read never shows leftover memory.
       glClearColor(0, 0, 0, 1);
       glClear(GL_COLOR_BUFFER_BIT | (rt.HasDepth() ? GL_DEPTH_BUFFER_BIT : 0));
+      MakeMultisample(g, rt, halfFloatTargets_ ? GL_RGBA16F : GL_RGBA8);
       // Keeps the pass that was bound.
       GLuint bound = screenFbo_;
-      if (target_ && target_ != &tex) bound = TextureFor(*target_).fbo;
+      if (target_ && target_ != &tex) bound = TextureFor(*target_).DrawFbo();
       glBindFramebuffer(GL_FRAMEBUFFER, bound);
     } else {
       const Image& img = tex.Pixels();
@@ -526,7 +583,8 @@ class GlDevice final : public RenderDevice {
           const auto* t = v ? std::get_if<std::shared_ptr<const Texture>>(v) : nullptr;
           const Texture* tex = (t && *t) ? t->get() : Texture::White().get();
           if (tex == target_) tex = Texture::White().get();  // never sample the target being drawn
-          const GpuTexture& g = TextureFor(*tex);
+          GpuTexture& g = TextureFor(*tex);
+          Resolve(g);
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
           glBindTexture(GL_TEXTURE_2D, g.texture);
           break;

@@ -116,6 +116,28 @@ TEST_F(GlFrame, LitSphereAgainstTheClearColour) {
   }
 }
 
+// Pixels along a white sphere's outline on the clear colour, in the row through its centre, that
+// blend the two (partly covered).
+int BlendedOutlinePixels(const Image& img) {
+  int blended = 0;
+  for (int x = 0; x < kW; ++x) {
+    const float l = Luma(img.Pixel(x, kH / 2 - 1));
+    if (l > Luma(kClear) + 0.05f && l < 0.95f) ++blended;
+  }
+  return blended;
+}
+
+TEST_F(GlFrame, OutlinesAreSmoothWithMultisamplingAndHardWithout) {
+  AddCamera();
+  auto mat = Material::Create("Squish/Unlit");
+  mat->SetColor("_Color", {1, 1, 1, 1});
+  AddSphere(mat);
+  EXPECT_GT(renderer_->samples, 1) << "multisampled by default";
+  EXPECT_GE(BlendedOutlinePixels(Frame()), 2) << "both ends of the row are partly covered";
+  renderer_->samples = 1;
+  EXPECT_EQ(BlendedOutlinePixels(Frame()), 0) << "one sample: every pixel is in or out";
+}
+
 TEST_F(GlFrame, BackFacesAreCulledAndFrontFacesDrawn) {
   Camera& cam = AddCamera();
   cam.GetTransform().SetPosition({0, 0, 0});  // inside the sphere: only back faces around

@@ -69,6 +69,33 @@ TEST(Mesh, NormalsFollowMovedVerticesAndBoundsOnlyWhenAsked) {
   EXPECT_EQ(m->GetBounds().extents, (Vec3{1, 0, 1}));
 }
 
+// A roof with its ridge along z: the left slope faces (-1, 1, 0), the right one (1, 1, 0).
+TEST(Mesh, CopiesOfAVertexAlongASeamShareOneNormal) {
+  Mesh m("Roof");
+  // The ridge twice (0, 1 and 4, 5), as a UV seam repeats it, once for each slope.
+  m.SetVertices(std::vector<Vec3>{{0, 1, 0}, {0, 1, 1}, {-1, 0, 0}, {-1, 0, 1},
+                                  {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {1, 0, 1}});
+  m.SetTriangles({0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6});
+  m.RecalculateNormals();
+  const auto& n = m.Normals();
+  for (auto [a, b] : {std::pair{0, 4}, std::pair{1, 5}}) {
+    EXPECT_EQ(n[a], n[b]) << "vertex " << a << " and its copy " << b;
+    EXPECT_NEAR(n[a].x, 0.0f, 1e-6f) << "between the slopes";
+    EXPECT_NEAR(n[a].y, 1.0f, 1e-6f);
+  }
+  EXPECT_NEAR(n[2].x, -std::sqrt(0.5f), 1e-6f) << "the eaves keep their slope's normal";
+}
+
+TEST(Mesh, ANormalWeighsItsTrianglesByTheirAngleNotTheirSize) {
+  // Two triangles on a ridge vertex with the same angle there; the left one four times larger.
+  Mesh m("Ridge");
+  m.SetVertices(std::vector<Vec3>{{0, 0, 0}, {-2, -2, -1}, {-2, -2, 1}, {1, -1, 0.5f}, {1, -1, -0.5f}});
+  m.SetTriangles({0, 1, 2, 0, 3, 4});
+  m.RecalculateNormals();
+  EXPECT_NEAR(m.Normals()[0].x, 0.0f, 1e-6f) << m.Normals()[0];
+  EXPECT_NEAR(m.Normals()[0].y, 1.0f, 1e-6f);
+}
+
 TEST(Mesh, VertexCountChangeDropsMismatchedArraysAndBadTrianglesAreRefused) {
   auto m = Quad();
   const auto version = m->VertexVersion();
@@ -362,6 +389,60 @@ TEST_F(NullFrame, FirstLightAndAmbientReachThePass) {
   EXPECT_EQ(d.pass.lightColor, (Color4{2, 1, 0.5f, 1}));
   EXPECT_EQ(d.pass.ambient, renderer_.ambientColor);
 }
+
+// An idle frame draws nothing; any change to what it would draw draws it again.
+struct FrameChange {
+  const char* name;
+  bool draws;  // the frame after the change is drawn
+};
+
+class NullFrameChanges : public NullFrame, public ::testing::WithParamInterface<FrameChange> {};
+
+TEST_P(NullFrameChanges, AFrameIsDrawnAndShownOnlyWhenWhatItDrawsChanged) {
+  AddCamera();
+  auto mat = Material::Create("Squish/Lit");
+  SceneObject& toy = AddToy("Toy", mat);
+  auto picture = std::make_shared<Texture>(2, 2, "Picture");
+  mat->SetTexture("_MainTex", picture);
+  std::string label = "idle";
+  renderer_.AddUiPass([&label](Painter2D& p) {
+    p.DrawRect({10, 10, 10.0f * static_cast<float>(label.size()), 20}, Color4::White());
+  });
+  world_.Step(1.0 / 60);
+  world_.Step(1.0 / 60);
+  const int drawn = device_.Frame(), shown = device_.Presented();
+  const std::size_t draws = device_.Draws().size();
+  world_.Step(1.0 / 60);
+  ASSERT_EQ(device_.Frame(), drawn) << "nothing changed: not drawn";
+  EXPECT_EQ(device_.Draws().size(), draws);
+  EXPECT_EQ(device_.Presented(), shown) << "nor shown again";
+  EXPECT_TRUE(renderer_.Stats().unchanged);
+
+  const std::string change = GetParam().name;
+  if (change == "moved") toy.GetTransform().SetPosition({0.5f, 0, 0});
+  if (change == "material") mat->SetColor("_Color", {1, 0, 0, 1});
+  if (change == "texture") picture->SetPixels(Image{2, 2, std::vector<std::uint8_t>(16, 0)});
+  if (change == "mesh") toy.GetComponent<MeshFilter>()->SharedMesh()->SetVertices(
+      std::vector<Vec3>{{-1, -1, 0}, {-1, 2, 0}, {1, 1, 0}, {1, -1, 0}});
+  if (change == "ui") label = "changed";
+  if (change == "light") world_.CurrentScene().CreateObject("Light").AddComponent<Light>();
+  if (change == "screen") renderer_.SetScreenSize(640, 480);
+  if (change == "invalidated") renderer_.Invalidate();
+  if (change == "time") world_.Step(1.0 / 60);  // time alone: no shader here reads it
+  world_.Step(1.0 / 60);
+  EXPECT_EQ(device_.Frame() > drawn, GetParam().draws);
+  EXPECT_EQ(device_.Presented() > shown, GetParam().draws);
+  EXPECT_EQ(renderer_.Stats().unchanged, !GetParam().draws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, NullFrameChanges,
+                         ::testing::Values(FrameChange{"nothing", false}, FrameChange{"time", false},
+                                           FrameChange{"moved", true}, FrameChange{"material", true},
+                                           FrameChange{"texture", true}, FrameChange{"mesh", true},
+                                           FrameChange{"ui", true}, FrameChange{"light", true},
+                                           FrameChange{"screen", true},
+                                           FrameChange{"invalidated", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NullFrame, BloomRunsItsPassesWithTheComponentsValues) {
   Camera& cam = AddCamera();

@@ -146,6 +146,7 @@ struct ScaleCase {
   int width, height;
   float match;
   float scale;
+  CanvasScreenMatch mode = CanvasScreenMatch::MatchWidthOrHeight;
 };
 
 class CanvasScaling : public ::testing::TestWithParam<ScaleCase> {};
@@ -160,6 +161,7 @@ TEST_P(CanvasScaling, FitsTheReferenceResolutionToTheScreen) {
   canvas.scaleMode = CanvasScaleMode::ScaleWithScreenSize;
   canvas.referenceResolution = {1080, 1920};
   canvas.matchWidthOrHeight = c.match;
+  canvas.screenMatchMode = c.mode;
   EXPECT_NEAR(canvas.ScaleFactor(), c.scale, 1e-4f);
   EXPECT_NEAR(canvas.Size().x, c.width / c.scale, 1e-2f);
   // A full-height element of the design is the screen's height when matching the height.
@@ -174,7 +176,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, CanvasScaling,
                                            ScaleCase{"square_by_width", 1080, 1080, 0, 1.0f},
                                            ScaleCase{"square_by_height", 1080, 1080, 1, 0.5625f},
                                            ScaleCase{"square_blend", 1080, 1080, 0.5f, 0.75f},
-                                           ScaleCase{"landscape_by_height", 1280, 720, 1, 0.375f}),
+                                           ScaleCase{"landscape_by_height", 1280, 720, 1, 0.375f},
+                                           // The smaller ratio, whatever the match.
+                                           ScaleCase{"expand_landscape", 1200, 1000, 0, 0.5208333f,
+                                                     CanvasScreenMatch::Expand},
+                                           ScaleCase{"expand_narrow", 540, 1920, 0.5f, 0.5f,
+                                                     CanvasScreenMatch::Expand}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasScale, ConstantPixelSizeUsesTheFactorAndLaysOutInCanvasUnits) {

@@ -35,7 +35,8 @@ TEST(ScreenTorch, TheGlowIsDrawnInTheFramesWhileItIsOn) {
       torch->Off();
     EXPECT_EQ(torch->IsOn(), states[f]);
     world.Step(0.1);
-    EXPECT_EQ(FrameShowsGlow(device, f), states[f]) << "frame " << f;
+    // The frame on show: an unchanged frame is not drawn again, the last drawn one stands.
+    EXPECT_EQ(FrameShowsGlow(device, device.Frame() - 1), states[f]) << "step " << f;
   }
   torch.reset();
   EXPECT_EQ(world.Service<sq::Flashlight>(), nullptr);
