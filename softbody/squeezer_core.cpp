@@ -65,10 +65,19 @@ void SetFlagByte(std::uint8_t* flag) {
 
 // The position a record gives the mesh: its own, or its rest position (also put back into the
 // record) once its own is no longer finite.
-Vec3 FinitePosition(VertexData& r) {
-  if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z)))
+// The record's position, put back at rest first when it is no longer finite (and counted).
+Vec3 FinitePosition(VertexData& r, std::atomic<int>* resets) {
+  if (!(std::isfinite(r.current.x) && std::isfinite(r.current.y) && std::isfinite(r.current.z))) {
     r.current = r.init;
+    resets->fetch_add(1, std::memory_order_relaxed);
+  }
   return r.current;
+}
+
+// One line for a frame that had to put vertices back.
+void ReportResets(const std::atomic<int>& resets) {
+  if (const int n = resets.load(std::memory_order_relaxed); n > 0)
+    sq::Log::Warning("{0} vertices left the finite range and were put back at rest", n);
 }
 
 }  // namespace
@@ -373,6 +382,8 @@ bool SqueezerCore::UpdateMesh() {
   const std::int32_t* targets = meshTargets_.data();
   Vec3* positions = verticesPositions_.data();
   meshWritten_ = true;
+  std::atomic<int> resetCount{0};
+  std::atomic<int>* resets = &resetCount;
   const std::size_t listed = ringCount_ + moved_.size();
   if (meshAll_ || listed > vertices_.Size() / 2) {
     meshAll_ = false;
@@ -381,10 +392,11 @@ bool SqueezerCore::UpdateMesh() {
       const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
       // Every mesh vertex is named by exactly one entry, so the writes never meet.
       sq::ParallelFor(static_cast<int>(vertices_.Size()), 1024, [=](int i) {
-        const Vec3 p = FinitePosition(records[i]);
+        const Vec3 p = FinitePosition(records[i], resets);
         for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
       });
     }
+    ReportResets(resetCount);
     const PhaseClock clock(Phase(&PhaseTimes::normals));
     if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
     return true;
@@ -396,7 +408,7 @@ bool SqueezerCore::UpdateMesh() {
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
     const auto write = [=](std::int32_t i) {
-      const Vec3 p = FinitePosition(records[i]);
+      const Vec3 p = FinitePosition(records[i], resets);
       for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
     };
     const std::int32_t* ring = ringList_.data();
@@ -409,6 +421,7 @@ bool SqueezerCore::UpdateMesh() {
       if (!rings || records[moved[n]].loopIndex == 0) write(moved[n]);
     });
   }
+  ReportResets(resetCount);
   const PhaseClock clock(Phase(&PhaseTimes::normals));
   if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
   return true;

@@ -116,9 +116,10 @@ class SqueezerCore {
   int UpdateVertecies();
   // Writes every record's position to its mesh vertices and recomputes the normals; returns
   // false when inert (nothing written). A record whose position is no longer finite is put back
-  // at rest first, so the mesh never gets a non-finite vertex. After a ring-schedule frame only
-  // the records that moved are written and only the normals they change are recomputed: the
-  // result is the same.
+  // at rest first, so the mesh never gets a non-finite vertex; a frame that does so logs one
+  // warning with the count. After a ring-schedule frame only the records that moved are
+  // written: the result is the same. The normals are recomputed whole, the copies of a vertex
+  // along a seam sharing one.
   bool UpdateMesh();
   // Whether the last UpdateMesh changed any position (the mesh needs no upload when not).
   bool MeshChanged() const { return meshChanged_; }

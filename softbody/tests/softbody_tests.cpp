@@ -290,12 +290,20 @@ TEST_F(CoreFixture, SettingsNoPanelLetsThroughNeverPutANonFinitePositionIntoTheM
   settings_.toVertex.SetDefaultValue(1e30f);
   StartOn(sq::MakeGeodesicSphere(4));
   core_.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  int warned = 0;
   for (int f = 0; f < 120; ++f) {
     core_.UpdateTouch(0, {0.002f * float(f % 20), 0, -1});
+    const std::size_t before = log_.Lines().size();
     Frame();
     for (const Vec3& p : core_.VerticesPositions())
       ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << "frame " << f;
+    int lines = 0;
+    for (std::size_t i = before; i < log_.Lines().size(); ++i)
+      lines += log_.Lines()[i].message.find("left the finite range") != std::string::npos;
+    EXPECT_LE(lines, 1) << "one line a frame at most, frame " << f;
+    warned += lines;
   }
+  EXPECT_GT(warned, 0) << "the frames that put vertices back say so";
 }
 
 TEST_F(CoreFixture, ARestRequestPutsEveryVertexBackAtRestAtTheNextFrame) {
