@@ -401,11 +401,13 @@ TEST_F(ToyImport, TheSameShapeDentsAlikeAtAnySizeAndLikeAShippedToy) {
 TEST_F(ToyImport, AThousandFramesOfHardPressesStayFinite) {
   ASSERT_TRUE(Add(Model("huge.obj", ObjText(Sphere(371.5f))), "huge").Ok());
   const WrittenToy toy = ReadToy(assets_, "huge");
+  // Authored past the panel's ranges, as an asset may be.
   Squeezer::SqueezerSettings hard;
-  hard.pressureSpeed.SetValue(60);
-  hard.pressureDeep.SetValue(5);
-  hard.maxMoveDistance.SetValue(5);
-  hard.toVertex.SetValue(60);
+  hard.pressureSpeed.SetDefaultValue(60);
+  hard.pressureDeep.SetDefaultValue(5);
+  hard.maxMoveDistance.SetDefaultValue(5);
+  hard.toVertex.SetDefaultValue(60);
+  ASSERT_EQ(hard.pressureDeep.Value(), 5.0f);
   Squeezer::detail::ToyFrame host;
   Squeezer::SqueezerCore core;
   sq::ScopedLogMute mute;
