@@ -23,32 +23,18 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 
-namespace {
-
-// Reads an asset path into a shared object.
-template <typename T, typename Held = std::shared_ptr<T>>
-std::function<void(const nlohmann::json&, Held*, sq::FieldReader&)> SharedAsset() {
-  return [](const nlohmann::json& j, Held* target, sq::FieldReader& r) {
-    sq::AssetRef<T> ref;
-    sq::FieldCodec<sq::AssetRef<T>>::Read(j, ref, r);
-    if (target) *target = ref.Shared();
-  };
-}
-
-}  // namespace
-
 struct EffectTypes {
   static void Register(sq::TypeRegistry& registry) {
     using sq::ComponentType;
     using sq::Material;
     using MaterialPtr = std::shared_ptr<Material>;
     ComponentType<VertexDrawer>(registry, "VertexDrawer")
-        .Field<MaterialPtr>("initMaterial", "a material's asset path", SharedAsset<Material>(),
-                            &VertexDrawer::initMaterial)
-        .Field<MaterialPtr>("mat", "a material's asset path", SharedAsset<Material>(),
+        .Field<MaterialPtr>("initMaterial", "a material's asset path",
+                            sq::SharedAssetReader<Material>(), &VertexDrawer::initMaterial)
+        .Field<MaterialPtr>("mat", "a material's asset path", sq::SharedAssetReader<Material>(),
                             &VertexDrawer::mat)
         .Field<std::shared_ptr<sq::Mesh>>("mesh", "a mesh's asset path (.glb, .gltf, .obj)",
-                                          SharedAsset<sq::Mesh>(), &VertexDrawer::mesh)
+                                          sq::SharedAssetReader<sq::Mesh>(), &VertexDrawer::mesh)
         .Method("SetSize", &VertexDrawer::SetSize);
     ComponentType<PressMarkers>(registry, "PressMarkers")
         .Field("drawer", &PressMarkers::drawer)
@@ -64,16 +50,16 @@ struct EffectTypes {
         .Method("Decay", &LightningArc::Decay);
     ComponentType<PingMaterial>(registry, "PingMaterial")
         .Field("meshRenderer", &PingMaterial::meshRenderer)
-        .Field<MaterialPtr>("pingToMaterial", "a material's asset path", SharedAsset<Material>(),
-                            &PingMaterial::pingToMaterial)
+        .Field<MaterialPtr>("pingToMaterial", "a material's asset path",
+                            sq::SharedAssetReader<Material>(), &PingMaterial::pingToMaterial)
         .Field("pingTime", &PingMaterial::pingTime)
         .Method("DoPing", &PingMaterial::DoPing);
     ComponentType<MaterialInOut>(registry, "MaterialInOut")
         .Field("target", &MaterialInOut::target)
-        .Field<MaterialPtr>("defaultMaterial", "a material's asset path", SharedAsset<Material>(),
-                            &MaterialInOut::defaultMaterial)
-        .Field<MaterialPtr>("downMaterial", "a material's asset path", SharedAsset<Material>(),
-                            &MaterialInOut::downMaterial)
+        .Field<MaterialPtr>("defaultMaterial", "a material's asset path",
+                            sq::SharedAssetReader<Material>(), &MaterialInOut::defaultMaterial)
+        .Field<MaterialPtr>("downMaterial", "a material's asset path",
+                            sq::SharedAssetReader<Material>(), &MaterialInOut::downMaterial)
         .Field("inTime", &MaterialInOut::inTime)
         .Field("outTime", &MaterialInOut::outTime)
         .Method("Play", &MaterialInOut::Play);
@@ -93,7 +79,8 @@ struct EffectTypes {
               for (const auto& ref : refs) target->push_back(ref.Shared());
             },
             &SlideAnimation::sprites);
-    ComponentType<MenuController>(registry, "MenuController").Field("moveSpeed", &MenuController::moveSpeed);
+    ComponentType<MenuController>(registry, "MenuController")
+        .Field("moveSpeed", &MenuController::moveSpeed);
     ComponentType<Move>(registry, "Move").Field("speed", &Move::speed).Field("Tiles", &Move::Tiles);
     ComponentType<FPSDisplay>(registry, "FPSDisplay").Field("shown", &FPSDisplay::shown);
     ComponentType<Test>(registry, "Test").Field("path", &Test::path);
@@ -122,8 +109,10 @@ struct EffectTypes {
     ComponentType<LightButton>(registry, "LightButton")
         .Field("squeezerRenderer", &LightButton::squeezerRenderer)
         .Field("button", &LightButton::button)
-        .Field<Sprite>("onSprite", "a texture asset path", SharedAsset<sq::Texture, Sprite>(), &LightButton::onSprite)
-        .Field<Sprite>("offSprite", "a texture asset path", SharedAsset<sq::Texture, Sprite>(), &LightButton::offSprite)
+        .Field<Sprite>("onSprite", "a texture asset path",
+                       sq::SharedAssetReader<sq::Texture, Sprite>(), &LightButton::onSprite)
+        .Field<Sprite>("offSprite", "a texture asset path",
+                       sq::SharedAssetReader<sq::Texture, Sprite>(), &LightButton::offSprite)
         .Field("bloomSettings", &LightButton::bloomSettings)
         .Field("isLightOn", &LightButton::isLightOn);
   }

@@ -26,7 +26,9 @@
 
 #include <cmath>
 #include <concepts>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -231,5 +233,19 @@ struct FieldCodec<AssetRef<T>> {
     out = AssetRef<T>(path, std::move(asset));
   }
 };
+
+// The reader of a field that holds an asset by its shared object (an asset path, or empty or
+// null for none), for TypeBuilder::Field with a type name of its own:
+//   .Field<std::shared_ptr<Material>>("mat", "a material's asset path",
+//                                     SharedAssetReader<Material>(), &Thing::mat)
+// Held is what the field stores (std::shared_ptr<const T> for one that never changes it).
+template <typename T, typename Held = std::shared_ptr<T>>
+std::function<void(const nlohmann::json&, Held*, FieldReader&)> SharedAssetReader() {
+  return [](const nlohmann::json& j, Held* target, FieldReader& r) {
+    AssetRef<T> ref;
+    FieldCodec<AssetRef<T>>::Read(j, ref, r);
+    if (target) *target = ref.Shared();
+  };
+}
 
 }  // namespace sq

@@ -52,7 +52,9 @@ MaterialValue ReadPropertyValue(const nlohmann::json& j, const MaterialValue* de
   auto asMatrix = [&] {
     const std::vector<float> v = floats(16, "a matrix (16 numbers, row by row)");
     Mat4 m;
-    for (int i = 0; i < 16; ++i) m.m[static_cast<std::size_t>(i / 4)][static_cast<std::size_t>(i % 4)] = v[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 16; ++i)
+      m.m[static_cast<std::size_t>(i / 4)][static_cast<std::size_t>(i % 4)] =
+          v[static_cast<std::size_t>(i)];
     return MaterialValue(m);
   };
   if (declared) {
@@ -76,8 +78,9 @@ MaterialValue ReadPropertyValue(const nlohmann::json& j, const MaterialValue* de
     const std::vector<float> v = floats(4, "a vector [x, y, z, w]");
     return MaterialValue(Vec4{v[0], v[1], v[2], v[3]});
   }
-  r.Fail("expected a number, a vector [x, y, z, w], a colour \"#rrggbb\", a matrix of 16 numbers "
-         "or a picture's path");
+  r.Fail(
+      "expected a number, a vector [x, y, z, w], a colour \"#rrggbb\", a matrix of 16 numbers "
+      "or a picture's path");
 }
 
 // {"shader": "Squish/Lit", "name": "Toy", "renderQueue": 2000,
@@ -120,15 +123,21 @@ std::shared_ptr<Material> LoadMaterial(const AssetLoadRequest& req) {
       auto inner = r.Enter(name);
       const auto& defaults = shader->Defaults();
       auto it = defaults.find(name);
-      const MaterialValue v = ReadPropertyValue(value, it == defaults.end() ? nullptr : &it->second, r);
+      const MaterialValue v =
+          ReadPropertyValue(value, it == defaults.end() ? nullptr : &it->second, r);
       std::visit(
           [&, &name = name](const auto& x) {  // clang 14 cannot capture a binding
             using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<X, float>) mat->SetFloat(name, x);
-            else if constexpr (std::is_same_v<X, Vec4>) mat->SetVector(name, x);
-            else if constexpr (std::is_same_v<X, Color4>) mat->SetColor(name, x);
-            else if constexpr (std::is_same_v<X, Mat4>) mat->SetMatrix(name, x);
-            else mat->SetTexture(name, x);
+            if constexpr (std::is_same_v<X, float>)
+              mat->SetFloat(name, x);
+            else if constexpr (std::is_same_v<X, Vec4>)
+              mat->SetVector(name, x);
+            else if constexpr (std::is_same_v<X, Color4>)
+              mat->SetColor(name, x);
+            else if constexpr (std::is_same_v<X, Mat4>)
+              mat->SetMatrix(name, x);
+            else
+              mat->SetTexture(name, x);
           },
           v);
     }
@@ -194,27 +203,23 @@ struct RenderAssetTypes {
         .Field("depth", &Camera::depth)
         .Field("cullingMask", &Camera::cullingMask);
     ComponentType<MeshFilter>(registry, "MeshFilter")
-        .Field<std::shared_ptr<Mesh>>(
-            "mesh", "a mesh's asset path (.glb, .gltf, .obj)",
-            [](const nlohmann::json& j, std::shared_ptr<Mesh>* target, FieldReader& r) {
-              AssetRef<Mesh> ref;
-              FieldCodec<AssetRef<Mesh>>::Read(j, ref, r);
-              if (target) *target = ref.Shared();
-            },
-            &MeshFilter::shared_);
+        .Field<std::shared_ptr<Mesh>>("mesh", "a mesh's asset path (.glb, .gltf, .obj)",
+                                      SharedAssetReader<Mesh>(), &MeshFilter::shared_);
     ComponentType<MeshRenderer>(registry, "MeshRenderer")
-        .Field<std::vector<std::shared_ptr<Material>>>("materials", "a list of material asset paths",
-                                                       AssetsOf<Material, std::vector<std::shared_ptr<Material>>>(),
-                                                       &MeshRenderer::materials_)
+        .Field<std::vector<std::shared_ptr<Material>>>(
+            "materials", "a list of material asset paths",
+            AssetsOf<Material, std::vector<std::shared_ptr<Material>>>(), &MeshRenderer::materials_)
         .Field<std::vector<std::shared_ptr<Material>>>(
             "material", "a material's asset path",
-            [](const nlohmann::json& j, std::vector<std::shared_ptr<Material>>* target, FieldReader& r) {
+            [](const nlohmann::json& j, std::vector<std::shared_ptr<Material>>* target,
+               FieldReader& r) {
               AssetRef<Material> ref;
               FieldCodec<AssetRef<Material>>::Read(j, ref, r);
               if (target) *target = {ref.Shared()};
             },
             &MeshRenderer::materials_);
-    EnumType<LightKind>(registry, "LightKind", {{"Directional", LightKind::Directional}, {"Point", LightKind::Point}});
+    EnumType<LightKind>(registry, "LightKind",
+                        {{"Directional", LightKind::Directional}, {"Point", LightKind::Point}});
     ComponentType<Light>(registry, "Light")
         .Field("kind", &Light::kind)
         .Field("color", &Light::color)

@@ -13,14 +13,6 @@
 namespace sq {
 
 struct UiAssetTypes {
-  // A sprite field: an asset path of a PNG picture, or null for none.
-  static void ReadSprite(const nlohmann::json& j, std::shared_ptr<const Texture>* out,
-                         FieldReader& r) {
-    AssetRef<Texture> ref;
-    FieldCodec<AssetRef<Texture>>::Read(j, ref, r);
-    if (out) *out = ref.Shared();
-  }
-
   static void Register(TypeRegistry& registry) {
     EnumType<TextAnchor>(registry, "TextAnchor",
                          {{"UpperLeft", TextAnchor::UpperLeft},
@@ -85,8 +77,9 @@ struct UiAssetTypes {
         .Method("SetAlpha", &Graphic::SetAlpha);
     ComponentType<UiImage>(registry, "Image")
         .Base<Graphic>()
-        .Field<std::shared_ptr<const Texture>>("sprite", "an asset path of a PNG picture",
-                                               &UiAssetTypes::ReadSprite, &UiImage::sprite)
+        .Field<std::shared_ptr<const Texture>>(
+            "sprite", "an asset path of a PNG picture",
+            SharedAssetReader<Texture, std::shared_ptr<const Texture>>(), &UiImage::sprite)
         .Field("preserveAspect", &UiImage::preserveAspect);
     ComponentType<Text>(registry, "Text")
         .Base<Graphic>()

@@ -25,12 +25,6 @@ namespace {
 using sq::ComponentType;
 using MaterialPtr = std::shared_ptr<sq::Material>;
 
-// A material field: an asset path, or null for none.
-void ReadMaterial(const nlohmann::json& j, MaterialPtr* target, sq::FieldReader& r) {
-  sq::AssetRef<sq::Material> ref;
-  sq::FieldCodec<sq::AssetRef<sq::Material>>::Read(j, ref, r);
-  if (target) *target = ref.Shared();
-}
 constexpr const char* kMaterialPath = "a material's asset path";
 
 // ToOn, ToOff and ToValue, wired by designers like any other method.
@@ -96,8 +90,8 @@ void RegisterGadgetSwitchTypes(sq::TypeRegistry& registry) {
   ComponentType<MaterialSwitch> material(registry, "MaterialSwitch");
   SwitchMethods(material)
       .Field("meshRenderer", &MaterialSwitch::meshRenderer)
-      .Field<MaterialPtr>("defaultMaterial", kMaterialPath, ReadMaterial,
+      .Field<MaterialPtr>("defaultMaterial", kMaterialPath, sq::SharedAssetReader<sq::Material>(),
                           &MaterialSwitch::defaultMaterial)
-      .Field<MaterialPtr>("downMaterial", kMaterialPath, ReadMaterial,
+      .Field<MaterialPtr>("downMaterial", kMaterialPath, sq::SharedAssetReader<sq::Material>(),
                           &MaterialSwitch::downMaterial);
 }
