@@ -5,6 +5,8 @@
 #include "shell/play_installer.h"
 #include "shell/scene_loader.h"
 #include "shell/settings/game_item_settings.h"
+#include "shell/settings/game_settings.h"
+#include "shell/settings/ui_settings.h"
 #include "shell/ui/loading_view.h"
 #include "shell/ui/ui_view_container.h"
 
@@ -15,6 +17,8 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("minWaitTime", &SceneLoader::minWaitTime);
   Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
   RegisterLinkTypes(registry);
+  Main::Scripts::Settings::UISettings::RegisterUISettingsTypes(registry);
+  Main::Scripts::Settings::RegisterGameSettingsTypes(registry);
   sq::ComponentType<Main::Scripts::UI::UIViewContainer>(registry, "UIViewContainer");
   sq::ComponentType<Main::Scripts::UI::LoadingView>(registry, "LoadingView");
   sq::SettingsType<PlayInstaller>(registry, "PlayInstaller")
