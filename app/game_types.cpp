@@ -4,6 +4,7 @@
 #include "effects/effect_types.h"
 #include "engine/app/engine_types.h"
 #include "gadget/gadget_types.h"
+#include "monetisation/monetisation_types.h"
 #include "shell/shell_types.h"
 #include "softbody/softbody_types.h"
 
@@ -14,4 +15,5 @@ void RegisterGameTypes(sq::TypeRegistry& registry) {
   RegisterEffectTypes(registry);
   RegisterGadgetTypes(registry);
   RegisterShellTypes(registry);
+  RegisterMonetisationTypes(registry);
 }
