@@ -12,6 +12,7 @@
 #include "shell/ui/gallery_view.h"
 #include "shell/ui/game_view.h"
 #include "shell/ui/home_view.h"
+#include "shell/ui/loading_dots.h"
 #include "shell/ui/loading_view.h"
 #include "shell/ui/new_item_view.h"
 #include "shell/ui/ui_view_container.h"
@@ -51,6 +52,9 @@ void RegisterScreenTypes(sq::TypeRegistry& registry) {
       .Field("minAlpha", &FadeView::minAlpha)
       .Field("maxAlpha", &FadeView::maxAlpha)
       .Method("SetImageAlpha", &FadeView::SetImageAlpha);
+  sq::ComponentType<LoadingDots>(registry, "LoadingDots")
+      .Field("period", &LoadingDots::period)
+      .Field("minAlpha", &LoadingDots::minAlpha);
 }
 
 }  // namespace

@@ -375,6 +375,49 @@ TEST_F(Gallery, ShowingItAgainShowsAToyUnlockedMeanwhileUnlockedAndPressable) {
   EXPECT_EQ(chosen, std::vector<GameItemSettings*>{Items()[2].Get()});
 }
 
+// The shipped templates: the view container's canvas, the gallery with its tile template, laid
+// out at the window's size, and the home screen's buttons wired through their fields.
+TEST_F(Gallery, ShippedTemplatesWireTheirFieldsAndLayTheTilesOutOnScreen) {
+  sq::AssetDatabase shipped(sq::AssetDatabase::FindRoot());
+  const auto galleryTemplate = shipped.Get<sq::Template>("ui/gallery_view.json");
+  const auto homeTemplate = shipped.Get<sq::Template>("ui/home_view.json");
+  ASSERT_TRUE(galleryTemplate && homeTemplate);
+  for (const sq::Vec2 size : {sq::Vec2{540, 960}, sq::Vec2{720, 1280}, sq::Vec2{1080, 2340}}) {
+    SCOPED_TRACE(std::to_string(size.x) + " x " + std::to_string(size.y));
+    input.SetScreenSize(static_cast<int>(size.x), static_cast<int>(size.y));
+    auto* gallery =
+        container.InstantiateTemplateForComponent<GalleryView>(*galleryTemplate, viewContainer);
+    auto* home = container.InstantiateTemplateForComponent<HomeView>(*homeTemplate, viewContainer);
+    ASSERT_TRUE(gallery && home);
+    gallery->Hide();
+    Frames();
+    int plays = 0;
+    home->onPlayBtnClick.Subscribe([&] { ++plays; });
+    Tap(home->playBtn->Object());
+    EXPECT_EQ(plays, 1);
+    home->Hide();
+    gallery->Show();
+    Frames();
+    const auto& tiles = gallery->container->Children();
+    ASSERT_EQ(tiles.size(), Items().size());
+    float lastTop = size.y;  // tops never rise: rows are filled from the top
+    for (const sq::SceneObject* tile : tiles) {
+      const sq::UiRect r = tile->GetComponent<sq::RectTransform>()->ScreenRect();
+      EXPECT_TRUE(r.min.x >= 0 && r.max.x <= size.x && r.min.y >= 0 && r.max.y <= size.y)
+          << tile->GetComponent<GalleryViewItem>()->nameText->GetText() << " is off the screen";
+      EXPECT_LE(r.max.y, lastTop + 0.5f) << "row by row from the top";
+      lastTop = r.max.y;
+    }
+    std::vector<std::string> backs;
+    gallery->onBackButtonClick.Subscribe([&] { backs.push_back("back"); });
+    Tap(gallery->backBtn->Object());
+    EXPECT_EQ(backs.size(), 1u);
+    scene().Destroy(gallery->Object());
+    scene().Destroy(home->Object());
+    Frames();
+  }
+}
+
 // ---- The curtain -------------------------------------------------------------------------------
 
 // A button and, in front of it, the curtain over the whole screen.
