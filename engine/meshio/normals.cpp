@@ -36,11 +36,22 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
   return group;
 }
 
-// The angle between two edges from one corner; 0 for a degenerate edge.
-float CornerAngle(Vec3 e1, Vec3 e2) {
-  const float l = e1.Magnitude() * e2.Magnitude();
+// acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
+// needs): the library's acos was most of the time spent on normals.
+float ArcCos(float x) {
+  const float a = std::fabs(x);
+  const float p =
+      ((((((-0.0012624911f * a + 0.0066700901f) * a - 0.0170881256f) * a + 0.0308918810f) * a -
+         0.0501743046f) * a + 0.0889789874f) * a - 0.2145988016f) * a + 1.5707963050f;
+  const float r = std::sqrt(1.0f - a) * p;
+  return x < 0.0f ? 3.14159265358979f - r : r;
+}
+
+// The angle between two edges from one corner, given their lengths; 0 for a degenerate edge.
+float CornerAngle(Vec3 e1, Vec3 e2, float l1, float l2) {
+  const float l = l1 * l2;
   if (!(l > 0.0f)) return 0.0f;
-  return std::acos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+  return ArcCos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
 }
 
 // The angle-weighted unit normal of triangle `at` / 3 at each of its corners.
@@ -50,10 +61,13 @@ void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, std::si
   const float length = cross.Magnitude();
   // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
   // meshes).
-  const Vec3 unit = length > 0.0f ? cross / length : Vec3{};
-  corners[at] = unit * CornerAngle(b - a, c - a);
-  corners[at + 1] = unit * CornerAngle(c - b, a - b);
-  corners[at + 2] = unit * CornerAngle(a - c, b - c);
+  const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+  // Each edge's length once: an edge and its reverse have the same length to the bit.
+  const Vec3 ab = b - a, bc = c - b, ca = a - c;
+  const float lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
+  corners[at] = cross * (CornerAngle(ab, -ca, lab, lca) * inverse);
+  corners[at + 1] = cross * (CornerAngle(bc, -ab, lbc, lab) * inverse);
+  corners[at + 2] = cross * (CornerAngle(ca, -bc, lca, lbc) * inverse);
 }
 
 // A group's normal from its corners, in their fixed order, written to each of its vertices.
@@ -72,7 +86,7 @@ struct Sums {
     for (std::uint32_t k = firstCorner[at]; k < firstCorner[at + 1]; ++k)
       sum += cornerNormals[corners[k]];
     const float length = sum.Magnitude();
-    const Vec3 n = length > 0.0f ? sum / length : Vec3{};
+    const Vec3 n = length > 0.0f ? sum * (1.0f / length) : Vec3{};
     for (std::uint32_t k = firstMember[at]; k < firstMember[at + 1]; ++k) out[members[k]] = n;
   }
 };
