@@ -316,9 +316,9 @@ const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
 
 // The generated textures: each tool's pixels written afresh give the committed file.
 struct TextureCase {
-  const char* file;  // in assets/textures, written by `tool`
+  const char* file;  // in assets/, written by `tool`
   const char* tool;
-  int size;
+  int width, height;
   std::vector<std::uint8_t> (*make)();
 };
 class Textures : public ::testing::TestWithParam<TextureCase> {};
@@ -326,26 +326,58 @@ class Textures : public ::testing::TestWithParam<TextureCase> {};
 TEST_P(Textures, RegeneratesTheCommittedFileByteForByte) {
   const TextureCase& c = GetParam();
   TempDir dir;
-  const fs::path fresh = dir.Path() / c.file;
-  ASSERT_EQ(sq::tools::WritePng(fresh, c.size, c.size, 4, c.make()), "");
+  const fs::path fresh = dir.Path() / fs::path(c.file).filename();
+  ASSERT_EQ(sq::tools::WritePng(fresh, c.width, c.height, 4, c.make()), "");
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
-  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / c.file);
+  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / c.file);
   ASSERT_FALSE(b.empty());
-  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/textures/" << c.file;
+  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/" << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Generated, Textures,
     ::testing::Values(
-        TextureCase{"squeeze_mark.png", "marktex", sq::tools::kMarkSize, &sq::tools::MakeSqueezeMark},
-        TextureCase{"jelly_press.png", "marktex", sq::tools::kPressSize, &sq::tools::MakeJellyPress},
-        TextureCase{"light_on.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOn},
-        TextureCase{"light_off.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOff},
-        TextureCase{"backdrop.png", "uitex", sq::tools::kBackdropSize, &sq::tools::MakeBackdrop}),
-    [](const auto& info) {
-      const std::string file = info.param.file;
-      return file.substr(0, file.find('.'));
-    });
+        TextureCase{"textures/squeeze_mark.png", "marktex", sq::tools::kMarkSize, sq::tools::kMarkSize,
+                    &sq::tools::MakeSqueezeMark},
+        TextureCase{"textures/jelly_press.png", "marktex", sq::tools::kPressSize, sq::tools::kPressSize,
+                    &sq::tools::MakeJellyPress},
+        TextureCase{"textures/light_on.png", "uitex", sq::tools::kLightIconSize, sq::tools::kLightIconSize,
+                    &sq::tools::MakeLightOn},
+        TextureCase{"textures/light_off.png", "uitex", sq::tools::kLightIconSize, sq::tools::kLightIconSize,
+                    &sq::tools::MakeLightOff},
+        TextureCase{"textures/backdrop.png", "uitex", sq::tools::kBackdropSize, sq::tools::kBackdropSize,
+                    &sq::tools::MakeBackdrop},
+        TextureCase{"toys/bun/bun.png", "toymesh", sq::tools::kBunTextureWidth, sq::tools::kBunTextureHeight,
+                    &sq::tools::MakeBunTexture}),
+    [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// The bun's face is in its texture, not in its vertices: the mesh is white, and across an eye the
+// texture goes from the face colour to dark through several texels, which filtering and mipmaps
+// keep smooth at any size (per-vertex colours stepped once a vertex, a few pixels on screen).
+TEST(BunTexture, HoldsTheFaceWithSoftEdgedEyes) {
+  const sq::MeshData mesh = Import(CommittedToy("bun"));
+  for (const sq::Color4 c : mesh.colors) ASSERT_EQ(c, sq::Color4::White());
+  const Image image = LoadPng(kSource / "assets" / "toys" / "bun" / "bun.png");
+  ASSERT_EQ(image.width, sq::tools::kBunTextureWidth);
+  ASSERT_EQ(image.height, sq::tools::kBunTextureHeight);
+  auto red = [&](int x, int y) { return image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)]; };
+  // The darkest texel is in an eye.
+  int cx = 0, cy = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (red(x, y) < red(cx, cy)) cx = x, cy = y;
+  EXPECT_LT(red(cx, cy), 80) << "dark eyes";
+  ASSERT_TRUE(cx >= 40 && cx + 40 < image.width);
+  // Along the row through the eye: the texels between dark and face colour, on each side.
+  int between = 0, faceSeen = 0;
+  for (int dx = -40; dx <= 40; ++dx) {
+    const int r = red(cx + dx, cy);
+    if (r > 220) ++faceSeen;
+    else if (r > 70 && r < 200) ++between;
+  }
+  EXPECT_GT(faceSeen, 0) << "the face around the eye";
+  EXPECT_GE(between, 4) << "a soft edge of at least two texels a side";
+}
 
 // The jelly's dent: pushed in at the middle, a lip that lifts the surface just inside the rim,
 // the rest depth (the grey nearest 0.5) on and outside the rim, the same in every direction.

@@ -282,14 +282,10 @@ BunRadius BunAt(DVec3 d) {
   return out;
 }
 
-ToyVertex BunVertex(int i, int j, int n) {
-  const bool pole = i == 0 || i == kBunRows;
-  const int jw = pole ? 0 : j % n;
-  const double theta = kPi * i / kBunRows, phi = 2.0 * kPi * jw / n;
-  const DVec3 d{std::cos(theta), std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi)};
+// The bun's colour in direction d from its centre: golden on top, cream below, pink inner ears,
+// and on the face (-z) two eyes and rosy cheeks.
+Color4 BunColor(DVec3 d) {
   const BunRadius br = BunAt(d);
-  const DVec3 p = d * br.r;
-
   const Color4 golden{0.91f, 0.70f, 0.42f, 1.0f};
   const Color4 cream{0.99f, 0.91f, 0.76f, 1.0f};
   const Color4 pale{0.97f, 0.93f, 0.86f, 1.0f};
@@ -299,14 +295,27 @@ ToyVertex BunVertex(int i, int j, int n) {
                          : Mix(cream, pale, Smoothstep(0.0, -0.6, d.y));
   // Inner ears: the front face of each ear.
   color = Mix(color, pink, 0.85 * Smoothstep(0.6, 0.95, br.ear) * Smoothstep(-0.35, -0.7, br.onEar.z));
-  // Face on -z: two eyes and rosy cheeks.
   auto angleTo = [&](DVec3 target) { return std::acos(std::clamp(d.Dot(target.Normalized()), -1.0, 1.0)); };
   for (int side = -1; side <= 1; side += 2) {
     color = Mix(color, pink, 0.55 * Smoothstep(0.12, 0.05, angleTo({side * 0.42, -0.12, -1.0})));
     color = Mix(color, eye, Smoothstep(0.085, 0.06, angleTo({side * 0.2, 0.04, -1.0})));
   }
-  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kBunRows,
-                color);
+  return color;
+}
+
+// The direction from the bun's centre at ring i (of kBunRows) and angle phi: the poles lie on x.
+DVec3 BunDirection(double i, double phi) {
+  const double theta = kPi * i / kBunRows;
+  return {std::cos(theta), std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi)};
+}
+
+// White: the colours are in the bun's texture, which the UVs map by ring and angle.
+ToyVertex BunVertex(int i, int j, int n) {
+  const bool pole = i == 0 || i == kBunRows;
+  const int jw = pole ? 0 : j % n;
+  const DVec3 d = BunDirection(i, 2.0 * kPi * jw / n);
+  return Vertex(d * BunAt(d).r, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kBunRows,
+                Color4::White());
 }
 
 // --- soft cube ----------------------------------------------------------------------------------
@@ -448,6 +457,21 @@ ToyMesh MakeJelly() {
   Builder builder;
   builder.Rings(kJellyRows, kJellyColumns, 8, JellyVertex);
   return builder.Finish("jelly");
+}
+
+std::vector<std::uint8_t> MakeBunTexture() {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(static_cast<std::size_t>(kBunTextureWidth) * kBunTextureHeight * 4);
+  auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+  // Row y (from the top, v = 1) samples ring (y + 0.5) / height of the way from the first pole;
+  // column x the angle at u = (x + 0.5) / width.
+  for (int y = 0; y < kBunTextureHeight; ++y)
+    for (int x = 0; x < kBunTextureWidth; ++x) {
+      const double i = kBunRows * (y + 0.5) / kBunTextureHeight;
+      const Color4 c = BunColor(BunDirection(i, 2.0 * kPi * (x + 0.5) / kBunTextureWidth));
+      rgba.insert(rgba.end(), {byte(c.r), byte(c.g), byte(c.b), 255});
+    }
+  return rgba;
 }
 
 std::vector<ToyMesh> MakeAllToys() {

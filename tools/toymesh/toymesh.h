@@ -44,11 +44,17 @@ struct ToyMesh {
 
 ToyMesh MakeStrawberry();  // about 19 500 vertices
 ToyMesh MakeBall();        // about 3 000 vertices
-ToyMesh MakeBun();         // about 14 700 vertices
+ToyMesh MakeBun();         // about 13 000 vertices, white: its colours are in its texture
 ToyMesh MakeSoftCube();    // about 10 000 vertices
 ToyMesh MakeJelly();       // about 9 000 vertices: the classic deformer's jelly
 
-// The four toys, in the order above.
+// The bun's colours as a kBunTextureWidth x kBunTextureHeight RGBA picture (rows from the top) that
+// its UVs map onto it: u runs once round the axis through its poles (x), v from pole to pole. The
+// eyes' edges span a few texels, so a filtered, mipmapped texture keeps them smooth at any size.
+inline constexpr int kBunTextureWidth = 1024, kBunTextureHeight = 512;
+std::vector<std::uint8_t> MakeBunTexture();
+
+// The toys, in the order above.
 std::vector<ToyMesh> MakeAllToys();
 
 // The gadget toys' parts, each one closed surface with white vertex colours (the materials give
