@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -348,36 +349,37 @@ INSTANTIATE_TEST_SUITE_P(
         TextureCase{"textures/backdrop.png", "uitex", sq::tools::kBackdropSize, sq::tools::kBackdropSize,
                     &sq::tools::MakeBackdrop},
         TextureCase{"toys/bun/bun.png", "toymesh", sq::tools::kBunTextureWidth, sq::tools::kBunTextureHeight,
-                    &sq::tools::MakeBunTexture}),
+                    &sq::tools::MakeBunTexture},
+        TextureCase{"toys/softcube/softcube.png", "toymesh", sq::tools::kSoftCubeTextureWidth,
+                    sq::tools::kSoftCubeTextureHeight, &sq::tools::MakeSoftCubeTexture}),
     [](const auto& info) { return fs::path(info.param.file).stem().string(); });
 
-// The bun's face is in its texture, not in its vertices: the mesh is white, and across an eye the
-// texture goes from the face colour to dark through several texels, which filtering and mipmaps
-// keep smooth at any size (per-vertex colours stepped once a vertex, a few pixels on screen).
-TEST(BunTexture, HoldsTheFaceWithSoftEdgedEyes) {
-  const sq::MeshData mesh = Import(CommittedToy("bun"));
+// A textured toy's colours are in its texture, not in its vertices: the mesh is white, and every
+// edge in the texture (the bun's eyes, the cube's pips) runs over at least three texels, which
+// filtering and mipmaps keep smooth at any size (colours at the vertices step once a vertex).
+class ToyTextures : public ::testing::TestWithParam<sq::tools::ToyTexture> {};
+
+TEST_P(ToyTextures, HoldTheColoursWithSoftEdges) {
+  const std::string toy = GetParam().toy;
+  const sq::MeshData mesh = Import(CommittedToy(toy));
   for (const sq::Color4 c : mesh.colors) ASSERT_EQ(c, sq::Color4::White());
-  const Image image = LoadPng(kSource / "assets" / "toys" / "bun" / "bun.png");
-  ASSERT_EQ(image.width, sq::tools::kBunTextureWidth);
-  ASSERT_EQ(image.height, sq::tools::kBunTextureHeight);
-  auto red = [&](int x, int y) { return image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)]; };
-  // The darkest texel is in an eye.
-  int cx = 0, cy = 0;
+  const Image image = LoadPng(kSource / "assets" / "toys" / toy / (toy + ".png"));
+  ASSERT_EQ(image.width, GetParam().width);
+  ASSERT_EQ(image.height, GetParam().height);
+  auto red = [&](int x, int y) { return int{image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)]}; };
+  int lo = 255, hi = 0, step = 0;
   for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      if (red(x, y) < red(cx, cy)) cx = x, cy = y;
-  EXPECT_LT(red(cx, cy), 80) << "dark eyes";
-  ASSERT_TRUE(cx >= 40 && cx + 40 < image.width);
-  // Along the row through the eye: the texels between dark and face colour, on each side.
-  int between = 0, faceSeen = 0;
-  for (int dx = -40; dx <= 40; ++dx) {
-    const int r = red(cx + dx, cy);
-    if (r > 220) ++faceSeen;
-    else if (r > 70 && r < 200) ++between;
-  }
-  EXPECT_GT(faceSeen, 0) << "the face around the eye";
-  EXPECT_GE(between, 4) << "a soft edge of at least two texels a side";
+    for (int x = 0; x < image.width; ++x) {
+      lo = std::min(lo, red(x, y)), hi = std::max(hi, red(x, y));
+      if (x > 0) step = std::max(step, std::abs(red(x, y) - red(x - 1, y)));
+      if (y > 0) step = std::max(step, std::abs(red(x, y) - red(x, y - 1)));
+    }
+  EXPECT_GE(hi - lo, 100) << "the marks stand out";
+  EXPECT_LE(step * 5, (hi - lo) * 2) << "no step between two texels is more than 40% of the contrast";
 }
+
+INSTANTIATE_TEST_SUITE_P(Toys, ToyTextures, ::testing::ValuesIn(sq::tools::kToyTextures),
+                         [](const auto& info) { return std::string(info.param.toy); });
 
 // The jelly's dent: pushed in at the middle, a lip that lifts the surface just inside the rim,
 // the rest depth (the grey nearest 0.5) on and outside the rim, the same in every direction.

@@ -3,7 +3,7 @@
 //   toymesh OUT_DIR [--gadgets PARTS_DIR] [--preview PNG_DIR]
 //
 // Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun, softcube and jelly (the repository
-// keeps them in assets/toys) and the bun's texture OUT_DIR/bun/bun.png; with --gadgets also PARTS_DIR/<part>.obj for the gadget toys'
+// keeps them in assets/toys) and the textures of the bun and the soft cube beside their meshes; with --gadgets also PARTS_DIR/<part>.obj for the gadget toys'
 // parts (assets/gadgets/parts); with --preview a shaded PNG of each mesh into PNG_DIR.
 
 #include <cstdio>
@@ -57,12 +57,13 @@ int main(int argc, char** argv) {
     }
   };
   for (const sq::tools::ToyMesh& toy : sq::tools::MakeAllToys()) write(toy, out / toy.name);
-  if (const std::string error = sq::tools::WritePng(out / "bun" / "bun.png", sq::tools::kBunTextureWidth,
-                                                    sq::tools::kBunTextureHeight, 4, sq::tools::MakeBunTexture());
-      !error.empty()) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    status = 1;
-  }
+  for (const sq::tools::ToyTexture& t : sq::tools::kToyTextures)
+    if (const std::string error = sq::tools::WritePng(out / t.toy / (std::string(t.toy) + ".png"), t.width,
+                                                      t.height, 4, t.make());
+        !error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      status = 1;
+    }
   if (!gadgets.empty())
     for (const sq::tools::ToyMesh& part : sq::tools::MakeGadgetParts()) write(part, gadgets);
   return status;

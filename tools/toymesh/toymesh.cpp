@@ -247,7 +247,7 @@ DVec3 BallPoint(int i, int j) {
 // A squashed sphere with a flatter bottom and two ears blended in with a smooth maximum, all as
 // one radius a direction. The poles lie on the x axis, so the face (on -z) and the ears sit on
 // even rings.
-constexpr int kBunRows = 90, kBunColumns = 160;
+constexpr int kBunRows = 54, kBunColumns = 96;
 constexpr double kEarTilt = 0.66;       // radians from straight up
 constexpr double kEarDistance = 0.36;   // from the centre to the ear sphere's centre
 constexpr double kEarRadius = 0.18;
@@ -323,7 +323,7 @@ ToyVertex BunVertex(int i, int j, int n) {
 // A cube's faces as grids, each point pushed onto a box with rounded edges and corners (the
 // point of the inner box nearest to it, plus the corner radius towards it). The pips of a die
 // are shallow dimples in a lighter colour.
-constexpr int kCubeCells = 40;
+constexpr int kCubeCells = 28;
 constexpr double kCubeHalf = 0.5, kCubeCorner = 0.16, kPipRadius = 0.22, kPipDepth = 0.014;
 
 struct CubeFace {
@@ -353,9 +353,13 @@ std::vector<std::pair<double, double>> PipSpots(int pips) {
   }
 }
 
-ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
-  const double a = static_cast<double>(2 * j - kCubeCells) / kCubeCells;
-  const double b = static_cast<double>(2 * i - kCubeCells) / kCubeCells;
+// Face f's point at grid coordinates (a, b), each from -1 to 1 across the face, and how much of a
+// pip is there (1 at a pip's centre, 0 off the pips).
+struct CubePoint {
+  DVec3 position;
+  double pip;
+};
+CubePoint CubeAt(const CubeFace& face, double a, double b) {
   const DVec3 q = (face.normal + face.u * a + face.v * b) * kCubeHalf;
   const double inner = kCubeHalf - kCubeCorner;
   const DVec3 core{std::clamp(q.x, -inner, inner), std::clamp(q.y, -inner, inner),
@@ -364,11 +368,26 @@ ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
   double pip = 0.0;
   for (const auto& [pu, pv] : PipSpots(face.pips))
     pip = std::max(pip, Bump(std::hypot(a - pu, b - pv), kPipRadius));
-  const DVec3 p = rounded - face.normal * (kPipDepth * pip);
+  return {rounded - face.normal * (kPipDepth * pip), pip};
+}
+
+Color4 CubeColor(double pip) {
   const Color4 body{0.52f, 0.74f, 0.96f, 1.0f};
   const Color4 pipColor{0.99f, 0.98f, 0.95f, 1.0f};
-  return Vertex(p, static_cast<double>(j) / kCubeCells, static_cast<double>(i) / kCubeCells,
-                Mix(body, pipColor, Smoothstep(0.05, 0.35, pip)));
+  return Mix(body, pipColor, Smoothstep(0.05, 0.35, pip));
+}
+
+// Face f's tile in the cube's texture: three faces a row, two rows.
+DVec3 CubeTile(std::size_t f) { return {static_cast<double>(f % 3), static_cast<double>(f / 3), 0.0}; }
+
+// White: the colours are in the cube's texture, one tile a face.
+ToyVertex CubeVertex(std::size_t f, int i, int j) {
+  const CubeFace& face = kCubeFaces[f];
+  const CubePoint point = CubeAt(face, static_cast<double>(2 * j - kCubeCells) / kCubeCells,
+                                 static_cast<double>(2 * i - kCubeCells) / kCubeCells);
+  const DVec3 tile = CubeTile(f);
+  return Vertex(point.position, (tile.x + static_cast<double>(j) / kCubeCells) / 3.0,
+                (tile.y + static_cast<double>(i) / kCubeCells) / 2.0, Color4::White());
 }
 
 // --- jelly --------------------------------------------------------------------------------------
@@ -448,8 +467,8 @@ ToyMesh MakeBun() {
 
 ToyMesh MakeSoftCube() {
   Builder builder;
-  for (const CubeFace& face : kCubeFaces)
-    builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(face, i, j); });
+  for (std::size_t f = 0; f < kCubeFaces.size(); ++f)
+    builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(f, i, j); });
   return builder.Finish("softcube");
 }
 
@@ -459,19 +478,35 @@ ToyMesh MakeJelly() {
   return builder.Finish("jelly");
 }
 
-std::vector<std::uint8_t> MakeBunTexture() {
+// An RGBA picture, rows from the top, of colour(u, v) at the texel centres (v = 1 at the top).
+template <class ColorAt>
+std::vector<std::uint8_t> Picture(int width, int height, ColorAt&& colorAt) {
   std::vector<std::uint8_t> rgba;
-  rgba.reserve(static_cast<std::size_t>(kBunTextureWidth) * kBunTextureHeight * 4);
+  rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
-  // Row y (from the top, v = 1) samples ring (y + 0.5) / height of the way from the first pole;
-  // column x the angle at u = (x + 0.5) / width.
-  for (int y = 0; y < kBunTextureHeight; ++y)
-    for (int x = 0; x < kBunTextureWidth; ++x) {
-      const double i = kBunRows * (y + 0.5) / kBunTextureHeight;
-      const Color4 c = BunColor(BunDirection(i, 2.0 * kPi * (x + 0.5) / kBunTextureWidth));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Color4 c = colorAt((x + 0.5) / width, 1.0 - (y + 0.5) / height);
       rgba.insert(rgba.end(), {byte(c.r), byte(c.g), byte(c.b), 255});
     }
   return rgba;
+}
+
+std::vector<std::uint8_t> MakeBunTexture() {
+  // v runs from the last pole (0) to the first (1), u once round.
+  return Picture(kBunTextureWidth, kBunTextureHeight, [](double u, double v) {
+    return BunColor(BunDirection(kBunRows * (1.0 - v), 2.0 * kPi * u));
+  });
+}
+
+std::vector<std::uint8_t> MakeSoftCubeTexture() {
+  return Picture(kSoftCubeTextureWidth, kSoftCubeTextureHeight, [](double u, double v) {
+    const auto column = std::min(static_cast<std::size_t>(u * 3.0), std::size_t{2});
+    const auto row = std::min(static_cast<std::size_t>(v * 2.0), std::size_t{1});
+    const double a = 2.0 * (u * 3.0 - static_cast<double>(column)) - 1.0;
+    const double b = 2.0 * (v * 2.0 - static_cast<double>(row)) - 1.0;
+    return CubeColor(CubeAt(kCubeFaces[row * 3 + column], a, b).pip);
+  });
 }
 
 std::vector<ToyMesh> MakeAllToys() {
