@@ -116,36 +116,56 @@ TEST(Simulate, AnEmptyCacheLogsTheMissingCacheLineAndStaysInert) {
   EXPECT_FALSE(out.contains("everyFrame"));
 }
 
+// A shipped toy's mesh and cache, as the game loads them.
+struct ShippedToy {
+  sq::MeshData mesh;
+  VertexCacheFile cache;
+};
+ShippedToy LoadShippedToy(const std::string& name) {
+  const fs::path dir = fs::path(SQUISH_SOURCE_DIR) / "assets" / "toys" / name;
+  ShippedToy toy;
+  sq::MeshImport mesh = sq::ImportMesh(dir / (name + ".obj"));
+  EXPECT_TRUE(mesh.Ok()) << mesh.error;
+  toy.mesh = std::move(mesh.mesh);
+  VertexCacheLoad cache = LoadVertexCache(dir / (name + ".cache.json"));
+  EXPECT_TRUE(cache.Ok()) << cache.error;
+  toy.cache = std::move(cache.cache);
+  return toy;
+}
+
+// The deformer writes the vertices a cache names: each shipped cache is the bake of its mesh.
+class ShippedCaches : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedCaches, AreTheBakesOfTheirMeshes) {
+  const ShippedToy toy = LoadShippedToy(GetParam());
+  VertexCacheFile baked = testing::Bake(toy.mesh);
+  baked.mesh = toy.cache.mesh;
+  EXPECT_EQ(VertexCacheToText(baked), VertexCacheToText(toy.cache)) << "rerun squish bake on the mesh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ShippedCaches, ::testing::Values("strawberry", "ball", "bun", "softcube"));
+
 // The shipped toys under an ordinary press with the shipped tuning. The relaxation wave runs over
 // every vertex it can reach from the pressed ones, one ring of links a pass, so the passes a
-// frame takes grow with how many links the mesh puts across the toy; the toys' meshes are made
-// so that a press anywhere on their front stays under the pass cap (and logs nothing). Their
-// caches are the bakes of their meshes, so the deformer writes the vertices they were made for.
+// frame takes grow with how many links the mesh puts across the toy; these toys' meshes are made
+// so that a press anywhere on their front stays under the pass cap (and logs nothing).
 class ShippedToys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedToys, APressOnTheFrontStaysUnderThePassCap) {
-  const fs::path dir = fs::path(SQUISH_SOURCE_DIR) / "assets" / "toys" / GetParam();
-  const sq::MeshImport mesh = sq::ImportMesh(dir / (std::string(GetParam()) + ".obj"));
-  ASSERT_TRUE(mesh.Ok()) << mesh.error;
-  const VertexCacheLoad cache = LoadVertexCache(dir / (std::string(GetParam()) + ".cache.json"));
-  ASSERT_TRUE(cache.Ok()) << cache.error;
-  VertexCacheFile baked = testing::Bake(mesh.mesh);
-  baked.mesh = cache.cache.mesh;
-  EXPECT_EQ(VertexCacheToText(baked), VertexCacheToText(cache.cache)) << "rerun squish bake on the mesh";
-
+  const ShippedToy toy = LoadShippedToy(GetParam());
   json settings = json::parse(std::ifstream(fs::path(SQUISH_SOURCE_DIR) / "assets/settings/squeezer_settings.json"));
   settings.erase("class");
   // Presses at the middle of the front and halfway to each side, each held for a second.
   for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {0.25f, 0.0f}, {-0.25f, 0.0f}, {0.0f, 0.25f}, {0.0f, -0.25f}}) {
     const VertexCache* front = nullptr;
-    for (const VertexCache& v : cache.cache.vertices) {
+    for (const VertexCache& v : toy.cache.vertices) {
       const float off = (v.position.x - x) * (v.position.x - x) + (v.position.y - y) * (v.position.y - y);
       if (off < 0.02f * 0.02f && (!front || v.position.z < front->position.z)) front = &v;
     }
     ASSERT_NE(front, nullptr) << x << ", " << y;
     json s;
-    s["vertices"] = VertexCacheEntriesToJson(cache.cache.vertices);
-    s["meshVertexCount"] = cache.cache.meshVertexCount;
+    s["vertices"] = VertexCacheEntriesToJson(toy.cache.vertices);
+    s["meshVertexCount"] = toy.cache.meshVertexCount;
     s["settings"] = settings;
     const Vec3 p = front->position;
     json start = json::object();

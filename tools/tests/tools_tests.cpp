@@ -276,24 +276,6 @@ TEST(ToyMeshSet, SpansTheVertexBudget) {
   EXPECT_LE(*std::min_element(counts.begin(), counts.end()), 4000u);
 }
 
-// The strawberry reads as one: a green crown on top, a red body, yellow seeds.
-TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
-  const sq::MeshData mesh = Import(CommittedToy("strawberry"));
-  ASSERT_FALSE(mesh.colors.empty());
-  std::size_t top = 0, bottom = 0, seeds = 0, red = 0;
-  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
-    if (mesh.positions[v].y > mesh.positions[top].y) top = v;
-    if (mesh.positions[v].y < mesh.positions[bottom].y) bottom = v;
-    const sq::Color4 c = mesh.colors[v];
-    if (c.r > 0.85f && c.g > 0.6f && c.b < 0.5f) ++seeds;
-    if (c.r > 0.6f && c.g < 0.2f && c.b < 0.2f) ++red;
-  }
-  EXPECT_GT(mesh.colors[top].g, mesh.colors[top].r);
-  EXPECT_GT(mesh.colors[bottom].r, 2.0f * mesh.colors[bottom].g);
-  EXPECT_GT(seeds, 100u);
-  EXPECT_GT(red, mesh.VertexCount() / 2);
-}
-
 // --- squeeze mark -------------------------------------------------------------------------------
 
 struct Image {
@@ -353,6 +335,32 @@ INSTANTIATE_TEST_SUITE_P(
         TextureCase{"toys/softcube/softcube.png", "toymesh", sq::tools::kSoftCubeTextureWidth,
                     sq::tools::kSoftCubeTextureHeight, &sq::tools::MakeSoftCubeTexture}),
     [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// The strawberry reads as one: a green crown on top, a red body, yellow seeds (its texture seen at
+// its vertices' UVs).
+TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
+  const sq::MeshData mesh = Import(CommittedToy("strawberry"));
+  const Image image = LoadPng(kSource / "assets" / "toys" / "strawberry" / "strawberry.png");
+  ASSERT_FALSE(image.rgba.empty());
+  auto colorAt = [&](sq::Vec2 uv) {
+    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(image.width)), 0, image.width - 1);
+    const int y = std::clamp(static_cast<int>((1.0f - uv.y) * static_cast<float>(image.height)), 0, image.height - 1);
+    const std::uint8_t* p = &image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)];
+    return sq::Color4{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f};
+  };
+  std::size_t top = 0, bottom = 0, seeds = 0, red = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    if (mesh.positions[v].y > mesh.positions[top].y) top = v;
+    if (mesh.positions[v].y < mesh.positions[bottom].y) bottom = v;
+    const sq::Color4 c = colorAt(mesh.uvs[v]);
+    if (c.r > 0.85f && c.g > 0.6f && c.b < 0.5f) ++seeds;
+    if (c.r > 0.6f && c.g < 0.2f && c.b < 0.2f) ++red;
+  }
+  EXPECT_GT(colorAt(mesh.uvs[top]).g, colorAt(mesh.uvs[top]).r);
+  EXPECT_GT(colorAt(mesh.uvs[bottom]).r, 2.0f * colorAt(mesh.uvs[bottom]).g);
+  EXPECT_GT(seeds, 100u);
+  EXPECT_GT(red, mesh.VertexCount() / 2);
+}
 
 // A textured toy's colours are in its texture, not in its vertices: the mesh is white, and every
 // edge in the texture (the bun's eyes, the cube's pips) runs over at least three texels, which

@@ -22,7 +22,7 @@ using namespace mesh;
 // --- strawberry -------------------------------------------------------------------------------
 
 // The strawberry is a surface of revolution around y (a profile from the top of the stem down
-// to the tip) with seed dimples, raised sepals and per-vertex colour. Rows follow the profile at
+// to the tip) with seed dimples, raised sepals and its colours in a texture. Rows follow the profile at
 // even arc length, so the thin stem and the broad shoulders get evenly spaced rings.
 class StrawberryShape {
  public:
@@ -34,17 +34,32 @@ class StrawberryShape {
     PlaceSeeds();
   }
 
-  // Vertex j (0..n) of ring i drawn with n columns.
+  // Vertex j (0..n) of ring i drawn with n columns; white, the colours are in the texture.
   ToyVertex At(int i, int j, int n) const {
     const bool pole = i == 0 || i == kRows;
     const int jw = pole ? 0 : j % n;
-    const double phi = 2.0 * kPi * jw / n;
     const double s = length_ * i / kRows;
-    const Sample q = i == 0 ? profile_.front() : (i == kRows ? profile_.back() : SampleAt(s));
+    return Vertex(PointAt(s, 2.0 * kPi * jw / n, i == 0 ? 1 : (i == kRows ? -1 : 0)).position,
+                  static_cast<double>(j) / n, 1.0 - s / length_, Color4::White());
+  }
+
+  // The colour at (u, v) of the texture the UVs map: u once round, v from the tip (0) to the top.
+  Color4 ColorAt(double u, double v) const { return PointAt(length_ * (1.0 - v), 2.0 * kPi * u, 0).color; }
+
+ private:
+  struct Point {
+    DVec3 position;
+    Color4 color;
+  };
+
+  // The surface at arc length s from the top of the stem and angle phi; pole is 1 at the top of
+  // the stem, -1 at the tip, 0 elsewhere.
+  Point PointAt(double s, double phi, int pole) const {
+    const Sample q = pole > 0 ? profile_.front() : (pole < 0 ? profile_.back() : SampleAt(s));
     const DVec3 base{q.r * std::cos(phi), q.y, q.r * std::sin(phi)};
     const DVec3 normal{q.nr * std::cos(phi), q.ny, q.nr * std::sin(phi)};
 
-    const double leaf = pole ? 0.0 : LeafMask(s, phi);
+    const double leaf = pole != 0 ? 0.0 : LeafMask(s, phi);
     double seed = 0.0, dimple = 0.0;
     for (const DVec3& c : seeds_) {
       const double d = (base - c).Length();
@@ -55,7 +70,6 @@ class StrawberryShape {
     dimple *= 1.0 - leaf;
     seed *= 1.0 - leaf;
     const double offset = -kDimpleDepth * dimple + kLeafThickness * leaf;
-    const DVec3 p = base + normal * offset;
 
     const Color4 red{0.86f, 0.09f, 0.11f, 1.0f};
     const Color4 deepRed{0.62f, 0.04f, 0.07f, 1.0f};
@@ -74,10 +88,9 @@ class StrawberryShape {
       const Color4 leafColor = Mix(darkGreen, leafGreen, Smoothstep(0.0, 0.12, s - stemEnd_));
       color = Mix(color, leafColor, Smoothstep(0.2, 0.6, leaf));
     }
-    return Vertex(p, static_cast<double>(j) / n, 1.0 - s / length_, color);
+    return {base + normal * offset, color};
   }
 
- private:
   struct Sample {
     double r, y;    // radius from the y axis and height
     double nr, ny;  // outward profile normal
@@ -185,7 +198,8 @@ class StrawberryShape {
       // A pointed leaf, widest a third of the way out.
       const double halfWidth = 0.095 * 2.6 * std::pow(u, 0.55) * (1.0 - u);
       const double lateral = std::abs(delta) * r;
-      mask = std::max(mask, Smoothstep(halfWidth + 0.008, halfWidth - 0.008, lateral));
+      // The soft edge is wider than the leaf near its point: it fades out before the point.
+      mask = std::max(mask, Smoothstep(halfWidth + 0.008, halfWidth - 0.008, lateral) * Smoothstep(1.0, 0.9, u));
     }
     return mask;
   }
@@ -490,6 +504,12 @@ std::vector<std::uint8_t> Picture(int width, int height, ColorAt&& colorAt) {
       rgba.insert(rgba.end(), {byte(c.r), byte(c.g), byte(c.b), 255});
     }
   return rgba;
+}
+
+std::vector<std::uint8_t> MakeStrawberryTexture() {
+  const StrawberryShape shape;
+  return Picture(kStrawberryTextureWidth, kStrawberryTextureHeight,
+                 [&](double u, double v) { return shape.ColorAt(u, v); });
 }
 
 std::vector<std::uint8_t> MakeBunTexture() {

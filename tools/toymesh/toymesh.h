@@ -48,6 +48,10 @@ ToyMesh MakeBun();         // about 4 700 vertices, white: its colours are in it
 ToyMesh MakeSoftCube();    // about 5 000 vertices, white: its colours are in its texture
 ToyMesh MakeJelly();       // about 9 000 vertices: the classic deformer's jelly
 
+// The strawberry's colours (red, yellow seeds, green sepals and stem) as a picture its UVs map: u
+// once round its axis, v from the tip (0) to the top of the stem (1).
+inline constexpr int kStrawberryTextureWidth = 2048, kStrawberryTextureHeight = 1024;
+std::vector<std::uint8_t> MakeStrawberryTexture();
 // The bun's colours as a kBunTextureWidth x kBunTextureHeight RGBA picture (rows from the top) that
 // its UVs map onto it: u runs once round the axis through its poles (x), v from pole to pole. The
 // eyes' edges span a few texels, so a filtered, mipmapped texture keeps them smooth at any size.
@@ -65,6 +69,7 @@ struct ToyTexture {
   std::vector<std::uint8_t> (*make)();
 };
 inline constexpr ToyTexture kToyTextures[] = {
+    {"strawberry", kStrawberryTextureWidth, kStrawberryTextureHeight, &MakeStrawberryTexture},
     {"bun", kBunTextureWidth, kBunTextureHeight, &MakeBunTexture},
     {"softcube", kSoftCubeTextureWidth, kSoftCubeTextureHeight, &MakeSoftCubeTexture}};
 
