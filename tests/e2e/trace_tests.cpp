@@ -1,0 +1,193 @@
+// `squish run --trace`: the shipped sessions' traces read as the format says, and the order of
+// what a control does when it is pressed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/headless_app.h"
+#include "tests/e2e/squish_process.h"
+#include "tests/e2e/trace_format.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::TraceLine;
+
+const fs::path kAssets = fs::path(SQUISH_SOURCE_DIR) / "assets";
+
+bool HasOffscreenGl() {
+  static const bool has = [] {
+    std::string error;
+    return e2e::HeadlessApp("Squish GL probe", 64, 64, &error) != nullptr;
+  }();
+  return has;
+}
+
+struct TracedRun {
+  int status = -1;
+  std::vector<TraceLine> lines;
+};
+
+// Plays the shipped session `name` headless with a trace.
+TracedRun RunTraced(const std::string& name) {
+  const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / "traced" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path trace = dir / "trace.jsonl";
+  TracedRun run;
+  run.status =
+      e2e::RunSquish({"run", (kAssets / "sessions" / (name + ".json")).string(), "--headless",
+                      "--screenshots", dir.string(), "--trace", trace.string()},
+                     {"SQUISH_ASSETS=" + kAssets.string(), "SDL_AUDIODRIVER=dummy"});
+  run.lines = e2e::ReadTrace(trace.string());
+  return run;
+}
+
+// The index of the first line from `from` on that has every key and value of `want`, or
+// lines.size().
+std::size_t Find(const std::vector<TraceLine>& lines, const TraceLine& want, std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    bool all = true;
+    for (const auto& [key, value] : want.items())
+      all = all && lines[i].contains(key) && lines[i][key] == value;
+    if (all) return i;
+  }
+  return lines.size();
+}
+
+// ---- the format's own reader ----------------------------------------------------------------
+
+TEST(TraceFormat, RefusesLinesThatBreakTheFormat) {
+  const struct {
+    const char* line;
+    const char* error;  // "" for a good line
+  } cases[] = {
+      {R"({"f":0,"t":0.0,"ev":"start","variant":null,"scene":null})", ""},
+      {R"({"f":3,"t":0.05,"ev":"input","kind":"down","id":0,"pos":[1.5,2]})", ""},
+      {R"({"f":3,"t":0.05,"ev":"store","op":"delete","key":"k","value":null,"extra":1})", ""},
+      {R"({"t":0.0,"ev":"end","status":0})", "f is not a frame number"},
+      {R"({"f":1,"t":-1,"ev":"end","status":0})", "t is not a time"},
+      {R"({"f":1,"t":0,"ev":"tap"})", "unknown ev 'tap'"},
+      {R"({"f":1,"t":0,"ev":"start","variant":"classic","scene":null})",
+       "start: variant is \"classic\""},
+      {R"({"f":1,"t":0,"ev":"fade","op":"Fade"})", "fade: no state"},
+      {R"({"f":1,"t":0,"ev":"enablable","obj":"a","type":"Loop","op":"Enable","value":true,"changed":1})",
+       "enablable: changed is 1"},
+      {R"({"f":1,"t":0,"ev":"input","kind":"move","id":0,"pos":[1]})", "input: pos is not [x, y]"},
+      {R"({"f":1,"t":0,"ev":"switch","obj":"a","type":"SoundSwitch","op":"ToValue"})",
+       "switch: ToValue without a value"},
+      {R"({"f":1,"t":0,"ev":"store","op":"set","key":"k","value":null})",
+       "store: set without a value"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(e2e::TraceLineError(TraceLine::parse(c.line)), c.error) << c.line;
+}
+
+TEST(TraceFormat, RefusesAFileOutOfOrder) {
+  auto lines = [](std::vector<const char*> texts) {
+    std::vector<TraceLine> out;
+    for (const char* t : texts) out.push_back(TraceLine::parse(t));
+    return out;
+  };
+  const char* start = R"({"f":0,"t":0.0,"ev":"start","variant":null,"scene":null})";
+  const char* end = R"({"f":9,"t":0.15,"ev":"end","status":0})";
+  const char* late = R"({"f":5,"t":0.08,"ev":"loading","op":"Show"})";
+  const char* early = R"({"f":4,"t":0.07,"ev":"loading","op":"Hide"})";
+  EXPECT_EQ(e2e::TraceError(lines({start, early, late, end})), "");
+  EXPECT_EQ(e2e::TraceError(lines({start, late, early, end})),
+            "line 3: goes back in frames or time");
+  EXPECT_EQ(e2e::TraceError(lines({start, late})), "the last line is not the end");
+  EXPECT_EQ(e2e::TraceError(lines({late, end})), "the first line is not the start");
+}
+
+// ---- every shipped session -------------------------------------------------------------------
+
+std::vector<std::string> ShippedSessions() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(kAssets / "sessions"))
+    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ShippedSessionTrace : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ShippedSessionTrace, EveryLineReadsAsTheFormatSaysFromStartToEnd) {
+  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
+  const TracedRun run = RunTraced(GetParam());
+  ASSERT_EQ(run.status, 0) << "the session itself fails";
+  EXPECT_EQ(e2e::TraceError(run.lines), "");
+  ASSERT_FALSE(run.lines.empty());
+  EXPECT_EQ(run.lines.back()["status"], run.status);
+  // Each input step is in the trace, and the run's frames go past the first.
+  EXPECT_GT(run.lines.back()["f"].get<long long>(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedSessionTrace, ::testing::ValuesIn(ShippedSessions()),
+                         [](const auto& info) { return info.param; });
+
+// ---- one gadget control ----------------------------------------------------------------------
+
+// The components of the object `name` in a template file, in component order.
+std::vector<std::string> ComponentTypes(const fs::path& file, const std::string& name) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  const nlohmann::json doc = nlohmann::json::parse(in);
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& o) {
+    if (o.value("name", "") == name)
+      for (const auto& c : o.value("components", nlohmann::json::array())) out.push_back(c["type"]);
+    for (const auto& child : o.value("children", nlohmann::json::array())) walk(child);
+  };
+  walk(doc.contains("object") ? doc["object"] : doc);
+  return out;
+}
+
+// Holding the record key: the press reaches the button, which enables (a change), its switches
+// go on in the order its template lists them, and only then anything else happens; the release
+// disables it again, which it could only do once the press had changed its state.
+TEST(GadgetTrace, APressEnablesTheControlThenItsSwitchesGoOnInComponentOrder) {
+  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
+  const TracedRun run = RunTraced("gadget_recorder");
+  ASSERT_EQ(run.status, 0);
+  const auto& lines = run.lines;
+  const std::string key = "Record Key";
+
+  const std::size_t down = Find(lines, {{"ev", "input"}, {"kind", "down"}});
+  const std::size_t press = Find(lines, {{"ev", "pointer"}, {"obj", key}}, down);
+  ASSERT_LT(press, lines.size()) << "no pointer event reached the " << key;
+  EXPECT_EQ(lines[press]["kind"], "press");
+  EXPECT_EQ(lines[press]["type"], "PhysicsButton");
+  EXPECT_EQ(lines[press]["f"], lines[down]["f"]) << "the press is handled in the frame it is fed";
+
+  const TraceLine& enable = lines.at(press + 1);
+  EXPECT_EQ(enable["ev"], "enablable");
+  EXPECT_EQ(enable["obj"], key);
+  EXPECT_EQ(enable["op"], "Enable");
+  EXPECT_EQ(enable["changed"], true);
+
+  std::vector<std::string> expected;
+  for (const std::string& type : ComponentTypes(kAssets / "gadgets" / "recorder.json", key))
+    if (type.find("Switch") != std::string::npos) expected.push_back(type);
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::string> switched;
+  std::size_t i = press + 2;
+  for (; i < lines.size() && lines[i]["ev"] == "switch" && lines[i]["obj"] == key; ++i) {
+    EXPECT_EQ(lines[i]["op"], "ToOn");
+    switched.push_back(lines[i]["type"]);
+  }
+  EXPECT_EQ(switched, expected);
+
+  const std::size_t release =
+      Find(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", "release"}}, i);
+  ASSERT_LT(release, lines.size());
+  const TraceLine& disable = lines.at(release + 1);
+  EXPECT_EQ(disable["op"], "Disable");
+  EXPECT_EQ(disable["changed"], true) << "the press left the control enabled";
+}
+
+}  // namespace
