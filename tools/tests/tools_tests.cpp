@@ -347,6 +347,18 @@ INSTANTIATE_TEST_SUITE_P(
       return file.substr(0, file.find('.'));
     });
 
+// The screens' buttons and icons, written afresh, give the committed files.
+TEST(UiPictures, RegenerateTheCommittedFilesByteForByte) {
+  TempDir dir;
+  for (const sq::tools::UiPicture& p : sq::tools::UiPictures()) {
+    const fs::path fresh = dir.Path() / p.file;
+    ASSERT_EQ(sq::tools::WritePng(fresh, p.width, p.height, 4, p.make()), "");
+    const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / p.file);
+    ASSERT_FALSE(b.empty()) << p.file;
+    EXPECT_TRUE(a == b) << "rerun uitex and commit assets/textures/" << p.file;
+  }
+}
+
 // The jelly's dent: pushed in at the middle, a lip that lifts the surface just inside the rim,
 // the rest depth (the grey nearest 0.5) on and outside the rim, the same in every direction.
 TEST(JellyPress, IsARoundDentWithALipAndRestsAtTheRim) {

@@ -2,8 +2,8 @@
 //
 //   uitex OUT_DIR
 //
-// Writes OUT_DIR/light_on.png, OUT_DIR/light_off.png and OUT_DIR/backdrop.png (the repository
-// keeps them in assets/textures).
+// Writes OUT_DIR/light_on.png, OUT_DIR/light_off.png, OUT_DIR/backdrop.png and the screens'
+// buttons and icons (ui_*.png, icon_*.png); the repository keeps them in assets/textures.
 
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +25,13 @@ int main(int argc, char** argv) {
        {WritePng(dir / "light_on.png", kLightIconSize, kLightIconSize, 4, MakeLightOn()),
         WritePng(dir / "light_off.png", kLightIconSize, kLightIconSize, 4, MakeLightOff()),
         WritePng(dir / "backdrop.png", kBackdropSize, kBackdropSize, 4, MakeBackdrop())}) {
+    if (!error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  for (const UiPicture& p : UiPictures()) {
+    const std::string error = WritePng(dir / p.file, p.width, p.height, 4, p.make());
     if (!error.empty()) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;

@@ -1,7 +1,10 @@
 #include "tools/uitex/uitex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <numbers>
 
 namespace sq::tools {
 namespace {
@@ -88,6 +91,155 @@ std::vector<std::uint8_t> MakeBackdrop() {
     }
   }
   return px;
+}
+
+namespace {
+
+// Signed distances in pixels, negative inside, in a frame centred on the picture, y down.
+float Box(float x, float y, float halfW, float halfH, float radius) {
+  const float bx = std::abs(x) - (halfW - radius), by = std::abs(y) - (halfH - radius);
+  return std::hypot(std::max(bx, 0.0f), std::max(by, 0.0f)) + std::min(std::max(bx, by), 0.0f) -
+         radius;
+}
+float Circle(float x, float y, float cx, float cy, float r) {
+  return std::hypot(x - cx, y - cy) - r;
+}
+// A stroke of half-width `r` from (ax, ay) to (bx, by), round ends.
+float Capsule(float x, float y, float ax, float ay, float bx, float by, float r) {
+  const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+  const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+  return std::hypot(px - dx * t, py - dy * t) - r;
+}
+// A ring of radius `r` and half-width `w` around the centre, open over the `gapHalf` degrees on
+// either side of the angle `gapAt` (degrees clockwise from the top), with round ends.
+float Arc(float x, float y, float r, float w, float gapAt, float gapHalf) {
+  const float a = std::atan2(x, -y) * 180.0f / std::numbers::pi_v<float>;
+  if (std::abs(std::remainder(a - gapAt, 360.0f)) > gapHalf)
+    return std::abs(std::hypot(x, y) - r) - w;
+  auto end = [&](float deg) {
+    const float rad = deg * std::numbers::pi_v<float> / 180.0f;
+    return Circle(x, y, r * std::sin(rad), -r * std::cos(rad), w);
+  };
+  return std::min(end(gapAt - gapHalf), end(gapAt + gapHalf));
+}
+// A closed polygon (points in order).
+float Polygon(float x, float y, const std::vector<std::array<float, 2>>& pts) {
+  float d = 1e9f;
+  bool inside = false;
+  for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+    const auto& a = pts[i];
+    const auto& b = pts[j];
+    d = std::min(d, Capsule(x, y, a[0], a[1], b[0], b[1], 0));
+    if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0])
+      inside = !inside;
+  }
+  return inside ? -d : d;
+}
+std::vector<std::array<float, 2>> StarPoints(float outer, float inner, float dy) {
+  std::vector<std::array<float, 2>> pts;
+  for (int i = 0; i < 10; ++i) {
+    const float r = i % 2 == 0 ? outer : inner;
+    const float a = static_cast<float>(i) * std::numbers::pi_v<float> / 5;
+    pts.push_back({r * std::sin(a), -r * std::cos(a) + dy});
+  }
+  return pts;
+}
+
+// White with the shape's coverage as alpha.
+std::vector<std::uint8_t> Shape(int w, int h, const std::function<float(float, float)>& sdf) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w * h * 4), 255);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px[static_cast<std::size_t>((y * w + x) * 4 + 3)] =
+          Byte(Cover(sdf(static_cast<float>(x) + 0.5f - static_cast<float>(w) * 0.5f,
+                         static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f)));
+  return px;
+}
+std::vector<std::uint8_t> Icon(const std::function<float(float, float)>& sdf) {
+  return Shape(kUiSize, kUiSize, sdf);
+}
+
+std::vector<std::uint8_t> MakeButton() {
+  return Shape(kButtonWidth, kUiSize, [](float x, float y) { return Box(x, y, 190, 62, 52); });
+}
+std::vector<std::uint8_t> MakeCard() {
+  return Icon([](float x, float y) { return Box(x, y, 62, 62, 22); });
+}
+std::vector<std::uint8_t> MakeRound() {
+  return Icon([](float x, float y) { return Circle(x, y, 0, 0, 62); });
+}
+std::vector<std::uint8_t> MakeBack() {
+  return Icon([](float x, float y) {
+    return std::min({Capsule(x, y, -26, 0, 30, 0, 7), Capsule(x, y, -26, 0, -2, -26, 7),
+                     Capsule(x, y, -26, 0, -2, 26, 7)});
+  });
+}
+std::vector<std::uint8_t> MakeGallery() {
+  return Icon([](float x, float y) { return Box(std::abs(x) - 19, std::abs(y) - 19, 15, 15, 5); });
+}
+std::vector<std::uint8_t> MakeRestart() {
+  return Icon([](float x, float y) {
+    const float ring = Arc(x, y, 30, 7, 50, 30);
+    // The arrowhead at the ring's open end (20 degrees), pointing along the ring.
+    const float head = Polygon(x, y, {{{4, -48}, {24, -28}, {-4, -16}}});
+    return std::min(ring, head);
+  });
+}
+std::vector<std::uint8_t> MakeStar() {
+  return Icon([](float x, float y) { return Polygon(x, y, StarPoints(54, 24, 4)) + 1.5f; });
+}
+std::vector<std::uint8_t> MakeMore() {
+  return Icon([](float x, float y) {
+    const float gx = std::round(std::clamp(x / 28, -1.0f, 1.0f)) * 28;
+    const float gy = std::round(std::clamp(y / 28, -1.0f, 1.0f)) * 28;
+    return Circle(x, y, gx, gy, 10);
+  });
+}
+std::vector<std::uint8_t> MakePrivacy() {
+  return Icon([](float x, float y) {
+    const float shield =
+        Polygon(x, y, {{{0, -46}, {38, -32}, {34, 8}, {0, 46}, {-34, 8}, {-38, -32}}});
+    const float tick =
+        std::min(Capsule(x, y, -15, 0, -4, 12, 6), Capsule(x, y, -4, 12, 17, -12, 6));
+    return std::max(shield - 2, -tick);  // the tick cut out of the shield
+  });
+}
+std::vector<std::uint8_t> MakeExit() {
+  return Icon([](float x, float y) {
+    return std::min(Arc(x, y, 34, 7, 0, 38), Capsule(x, y, 0, -46, 0, -10, 7));
+  });
+}
+std::vector<std::uint8_t> MakeLock() {
+  return Icon([](float x, float y) {
+    const float body = Box(x, y - 16, 36, 28, 8);
+    const float shackle =
+        y < -12 ? std::abs(std::hypot(x, y + 12) - 22) - 7 : std::abs(std::abs(x) - 22) - 7;
+    const float keyhole = std::min(Circle(x, y, 0, 10, 7), Capsule(x, y, 0, 10, 0, 26, 3.5f));
+    return std::max(std::min(body, std::max(shackle, y - 2)), -keyhole);
+  });
+}
+std::vector<std::uint8_t> MakeDot() {
+  return Icon([](float x, float y) { return Circle(x, y, 0, 0, 56); });
+}
+
+}  // namespace
+
+const std::vector<UiPicture>& UiPictures() {
+  static const std::vector<UiPicture> pictures = {
+      {"ui_button.png", kButtonWidth, kUiSize, &MakeButton},
+      {"ui_card.png", kUiSize, kUiSize, &MakeCard},
+      {"ui_round.png", kUiSize, kUiSize, &MakeRound},
+      {"icon_back.png", kUiSize, kUiSize, &MakeBack},
+      {"icon_gallery.png", kUiSize, kUiSize, &MakeGallery},
+      {"icon_restart.png", kUiSize, kUiSize, &MakeRestart},
+      {"icon_star.png", kUiSize, kUiSize, &MakeStar},
+      {"icon_more.png", kUiSize, kUiSize, &MakeMore},
+      {"icon_privacy.png", kUiSize, kUiSize, &MakePrivacy},
+      {"icon_exit.png", kUiSize, kUiSize, &MakeExit},
+      {"icon_lock.png", kUiSize, kUiSize, &MakeLock},
+      {"ui_dot.png", kUiSize, kUiSize, &MakeDot},
+  };
+  return pictures;
 }
 
 }  // namespace sq::tools

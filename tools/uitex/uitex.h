@@ -1,5 +1,6 @@
 #pragma once
-// The play screen's pictures: the light button's two states and the background gradient.
+// The play screen's pictures (the light button's two states, the background gradient) and the
+// screens' buttons and icons.
 
 #include <cstdint>
 #include <vector>
@@ -19,5 +20,21 @@ inline constexpr int kBackdropSize = 64;  // pixels a side
 // kBackdropSize × kBackdropSize opaque RGBA pixels, rows from the top: a soft vertical gradient
 // from lilac at the top to peach at the bottom, the same in every column.
 std::vector<std::uint8_t> MakeBackdrop();
+
+// The screens' pictures: white shapes on transparent pixels, anti-aliased, tinted by the image
+// that shows them. Each is a square kUiSize pixels a side except the button, kButtonWidth ×
+// kUiSize (a rounded rectangle of about the buttons' own shape).
+inline constexpr int kUiSize = 128;
+inline constexpr int kButtonWidth = 384;
+
+struct UiPicture {
+  const char* file;  // written into the textures folder
+  int width;
+  int height;
+  std::vector<std::uint8_t> (*make)();
+};
+// button, card, round, and the icons: back, gallery, restart, star, more, privacy, exit, lock,
+// and the loading dot.
+const std::vector<UiPicture>& UiPictures();
 
 }  // namespace sq::tools
