@@ -4,6 +4,8 @@
 #include "effects/effect_types.h"
 #include "engine/app/engine_types.h"
 #include "gadget/gadget_types.h"
+#include "monetisation/monetisation_types.h"
+#include "packages/ads/house_advertisements.h"
 #include "shell/shell_types.h"
 #include "softbody/softbody_types.h"
 
@@ -14,4 +16,6 @@ void RegisterGameTypes(sq::TypeRegistry& registry) {
   RegisterEffectTypes(registry);
   RegisterGadgetTypes(registry);
   RegisterShellTypes(registry);
+  sq::ads::RegisterAdsTypes(registry);
+  RegisterMonetisationTypes(registry);
 }
