@@ -1,6 +1,7 @@
 #include "shell/shell_types.h"
 
 #include "engine/assets/registry.h"
+#include "shell/items/items_types.h"
 #include "shell/link_controller.h"
 #include "shell/play_installer.h"
 #include "shell/scene_loader.h"
@@ -63,6 +64,7 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("minWaitTime", &SceneLoader::minWaitTime);
   Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
   RegisterLinkTypes(registry);
+  Main::Scripts::RegisterItemsTypes(registry);
   sq::ComponentType<Main::Scripts::UI::UIViewContainer>(registry, "UIViewContainer");
   sq::ComponentType<Main::Scripts::UI::LoadingView>(registry, "LoadingView");
   RegisterScreenTypes(registry);

@@ -41,28 +41,6 @@ std::string WriteImage(const fs::path& path, const Image& image) {
   return image.SavePng(path) ? "" : path.string() + ": cannot write the picture";
 }
 
-// The mesh in the OBJ convention (x mirrored back, counter-clockwise winding), each vertex with
-// a normal, a uv and a colour.
-tools::ToyMesh ToToyMesh(const MeshData& mesh, const std::string& name) {
-  tools::ToyMesh out;
-  out.name = name;
-  out.vertices.resize(mesh.positions.size());
-  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
-    tools::ToyVertex& v = out.vertices[i];
-    const Vec3 p = mesh.positions[i];
-    v.position = {0.0f - p.x, p.y, p.z};
-    const Vec3 n = mesh.normals.empty() ? Vec3{} : mesh.normals[i];
-    v.normal = {0.0f - n.x, n.y, n.z};
-    v.uv = mesh.uvs.empty() ? Vec2{} : mesh.uvs[i];
-    v.color = mesh.colors.empty() ? Color4::White() : mesh.colors[i];
-  }
-  out.indices.reserve(mesh.indices.size());
-  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
-    out.indices.insert(out.indices.end(),
-                       {mesh.indices[t], mesh.indices[t + 2], mesh.indices[t + 1]});
-  return out;
-}
-
 // Nearest lookup: the texel under uv (v = 0 at the bottom row), wrapped.
 Color4 Sample(const Image& image, Vec2 uv) {
   auto wrap = [](float f) { return f - std::floor(f); };
@@ -71,19 +49,6 @@ Color4 Sample(const Image& image, Vec2 uv) {
   const int y = std::clamp(static_cast<int>((1.0f - wrap(uv.y)) * static_cast<float>(image.height)),
                            0, image.height - 1);
   return image.Pixel(x, y);
-}
-
-Image IconImage(const std::vector<std::uint8_t>& rgb) {
-  Image img;
-  img.width = img.height = kIconSize;
-  img.rgba.resize(static_cast<std::size_t>(kIconSize) * kIconSize * 4);
-  for (std::size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4) {
-    img.rgba[j] = rgb[i];
-    img.rgba[j + 1] = rgb[i + 1];
-    img.rgba[j + 2] = rgb[i + 2];
-    img.rgba[j + 3] = 255;
-  }
-  return img;
 }
 
 json ColorJson(Color4 c) {
@@ -203,7 +168,7 @@ std::string WriteToyFiles(const fs::path& assets, const fs::path& dir, const std
       !e.empty())
     return e;
 
-  // Gallery icons: the toy in its colours, and a dark silhouette for the locked tile.
+  // Gallery icons: the toy in its colours, and a dark silhouette under a lock for the locked tile.
   progress("drawing the icons");
   for (tools::ToyVertex& v : toy.vertices) {
     Color4 c = v.color;
@@ -214,14 +179,46 @@ std::string WriteToyFiles(const fs::path& assets, const fs::path& dir, const std
     }
     v.color = c;
   }
-  if (std::string e = WriteImage(dir / (name + ".icon.png"), IconImage(tools::RenderIcon(toy, kIconSize)));
+  if (std::string e = WriteIcon(dir / (name + ".icon.png"), tools::RenderIcon(toy, kIconSize), kIconSize);
       !e.empty())
     return e;
-  for (tools::ToyVertex& v : toy.vertices) v.color = {0.18f, 0.14f, 0.22f, 1};
-  return WriteImage(dir / (name + ".locked.png"), IconImage(tools::RenderIcon(toy, kIconSize)));
+  return WriteIcon(dir / (name + ".locked.png"), tools::RenderLockedIcon(toy, kIconSize), kIconSize);
 }
 
 }  // namespace
+
+std::string WriteIcon(const fs::path& path, const std::vector<std::uint8_t>& rgb, int size) {
+  Image img;
+  img.width = img.height = size;
+  img.rgba.resize(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4);
+  for (std::size_t i = 0, j = 0; i + 2 < rgb.size() && j + 3 < img.rgba.size(); i += 3, j += 4) {
+    img.rgba[j] = rgb[i];
+    img.rgba[j + 1] = rgb[i + 1];
+    img.rgba[j + 2] = rgb[i + 2];
+    img.rgba[j + 3] = 255;
+  }
+  return WriteImage(path, img);
+}
+
+tools::ToyMesh ToToyMesh(const MeshData& mesh, const std::string& name) {
+  tools::ToyMesh out;
+  out.name = name;
+  out.vertices.resize(mesh.positions.size());
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+    tools::ToyVertex& v = out.vertices[i];
+    const Vec3 p = mesh.positions[i];
+    v.position = {0.0f - p.x, p.y, p.z};
+    const Vec3 n = mesh.normals.empty() ? Vec3{} : mesh.normals[i];
+    v.normal = {0.0f - n.x, n.y, n.z};
+    v.uv = mesh.uvs.empty() ? Vec2{} : mesh.uvs[i];
+    v.color = mesh.colors.empty() ? Color4::White() : mesh.colors[i];
+  }
+  out.indices.reserve(mesh.indices.size());
+  for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3)
+    out.indices.insert(out.indices.end(),
+                       {mesh.indices[t], mesh.indices[t + 2], mesh.indices[t + 1]});
+  return out;
+}
 
 bool IsToyName(const std::string& name) {
   if (name.empty() || name.size() > 64 || name[0] == '-') return false;

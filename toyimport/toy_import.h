@@ -17,12 +17,14 @@
 // file or a catalogue entry without its toy.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/meshio/meshio.h"
+#include "tools/toymesh/toymesh.h"
 
 namespace sq::toys {
 
@@ -70,6 +72,15 @@ struct AddResult {
 };
 
 AddResult AddToy(const AddOptions& options);
+
+// A mesh as the engine holds it turned back into the OBJ convention of tools/toymesh (x mirrored
+// back, counter-clockwise winding), each vertex with a normal, a uv and a colour (white when the
+// mesh has none).
+tools::ToyMesh ToToyMesh(const MeshData& mesh, const std::string& name);
+
+// Writes a size × size RGB picture (3 bytes a pixel, rows from the top) as an opaque PNG.
+// Returns "" or the problem.
+std::string WriteIcon(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgb, int size);
 
 // The catalogue's entries (template paths under the assets tree), in order. A missing catalogue
 // is empty. Returns "" or the problem.

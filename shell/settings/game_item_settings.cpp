@@ -16,7 +16,7 @@ void GameItemSettings::SetUnlocked(sq::StoredSettings& store, bool newValue) con
 
 struct GameItemSettingsFields {
   static void Register(sq::TypeRegistry& registry) {
-    Ostvale::GameCore::RegisterDynamicPrefab<PreviewToyView>(registry, "PreviewToyView");
+    Ostvale::GameCore::RegisterDynamicPrefab<Main::Scripts::PreviewToyView>(registry, "PreviewToyView");
     sq::SettingsType<GameItemSettings>(registry, "GameItemSettings")
         .Field("itemName", &GameItemSettings::itemName)
         .Field("isUnlockedInBuild", &GameItemSettings::isUnlockedInBuild)

@@ -21,8 +21,10 @@ namespace sq {
 class Texture;
 }
 
+namespace Main::Scripts {
 // The component on the root of a toy's preview template, shown on the new-toy screen.
 class PreviewToyView;
+}  // namespace Main::Scripts
 
 namespace Main::Scripts::Settings {
 
@@ -39,7 +41,7 @@ class GameItemSettings final : public sq::SettingsAsset {
   const std::string& ItemName() const { return itemName; }
   const std::shared_ptr<sq::Texture>& Icon() const { return icon.Shared(); }
   const std::shared_ptr<sq::Texture>& LockedIcon() const { return lockedIcon.Shared(); }
-  const Ostvale::GameCore::DynamicPrefab<PreviewToyView>& PreveiwPrefab() const {
+  const Ostvale::GameCore::DynamicPrefab<Main::Scripts::PreviewToyView>& PreveiwPrefab() const {
     return preveiwPrefab;
   }
   const Ostvale::GameCore::DynamicPrefab<sq::SceneObject>& GamePrefab() const {
@@ -60,7 +62,7 @@ class GameItemSettings final : public sq::SettingsAsset {
   bool isUnlockedInEditor = false;  // carried by the asset; the game never reads it
   sq::AssetRef<sq::Texture> icon;
   sq::AssetRef<sq::Texture> lockedIcon;
-  Ostvale::GameCore::DynamicPrefab<PreviewToyView> preveiwPrefab;
+  Ostvale::GameCore::DynamicPrefab<Main::Scripts::PreviewToyView> preveiwPrefab;
   Ostvale::GameCore::DynamicPrefab<sq::SceneObject> gamePrefab;
 };
 

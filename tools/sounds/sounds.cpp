@@ -284,6 +284,62 @@ Sound MakeStationSound(int station) {
   return Finish(Seamless(x, Samples(kLength).size()));
 }
 
+Sound MakeMenuMusic() {
+  constexpr double kBeat = 0.6, kBar = 4 * kBeat, kLength = 4 * kBar;
+  constexpr int kRate = kMusicRate;
+  const auto n = static_cast<std::size_t>(kLength * kRate + 0.5);
+  std::vector<double> x(n, 0.0);
+  auto hz = [](int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); };
+  // Adds voice(t) for t in [0, length) from `start`, wrapping round the end of the loop.
+  auto add = [&](double start, double length, auto voice) {
+    const auto first = static_cast<std::size_t>(start * kRate + 0.5);
+    const auto count = static_cast<std::size_t>(length * kRate);
+    for (std::size_t k = 0; k < count; ++k)
+      x[(first + k) % n] += voice(static_cast<double>(k) / kRate);
+  };
+  struct Bar {
+    int bass;
+    std::array<int, 3> chord;
+    std::array<int, 8> tune;  // eighth notes, 0 = rest
+  };
+  static constexpr std::array<Bar, 4> kBars{{
+      {48, {60, 64, 67}, {76, 0, 79, 76, 72, 0, 74, 76}},
+      {45, {57, 60, 64}, {72, 0, 76, 72, 69, 0, 71, 72}},
+      {41, {57, 60, 65}, {69, 0, 72, 77, 76, 0, 74, 72}},
+      {43, {55, 59, 62}, {71, 0, 74, 79, 77, 76, 74, 0}},
+  }};
+  for (std::size_t b = 0; b < kBars.size(); ++b) {
+    const Bar& bar = kBars[b];
+    const double at = static_cast<double>(b) * kBar;
+    // The pad swells in and out over its bar and a little past it, into the next chord.
+    constexpr double kPadLength = kBar + 0.4;
+    for (int note : bar.chord)
+      for (double detune : {0.998, 1.002})
+        add(at, kPadLength, [f = hz(note) * detune](double t) {
+          return 0.05 * std::sin(2.0 * kPi * f * t) * Envelope(t, kPadLength, 0.5, 0.9);
+        });
+    for (double beat : {0.0, 2.0})
+      add(at + beat * kBeat, 1.1, [f = hz(bar.bass)](double t) {
+        return 0.35 * std::sin(2.0 * kPi * f * t) * Envelope(t, 1.1, 0.01, 0.5) * std::exp(-t / 0.5);
+      });
+    for (std::size_t k = 0; k < bar.tune.size(); ++k) {
+      if (bar.tune[k] == 0) continue;
+      add(at + static_cast<double>(k) * kBeat / 2, 1.2, [f = hz(bar.tune[k])](double t) {
+        const double ph = 2.0 * kPi * f * t;
+        return 0.3 * (std::sin(ph) + 0.2 * std::sin(2.0 * ph) + 0.06 * std::sin(4.0 * ph)) *
+               Envelope(t, 1.2, 0.004, 0.5) * std::exp(-t / 0.35);
+      });
+    }
+  }
+  Sound s = Finish(x, kPeak / std::sqrt(2.0));
+  s.rate = kRate;
+  return s;
+}
+
+std::vector<NamedSound> MusicSounds() {
+  return {{"menu_loop.wav", MakeMenuMusic}};
+}
+
 std::vector<NamedSound> SoftToySounds() {
   return {{"press.wav", MakePressSound}, {"release.wav", MakeReleaseSound}};
 }
@@ -302,7 +358,7 @@ std::vector<NamedSound> GadgetSounds() {
 std::string WriteWav(const Sound& sound, const std::filesystem::path& path) {
   return ReplaceFile(path, "WAV file", [&](const std::filesystem::path& temp) {
     SF_INFO info{};
-    info.samplerate = kSoundRate;
+    info.samplerate = sound.rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* out = sf_open(temp.string().c_str(), SFM_WRITE, &info);

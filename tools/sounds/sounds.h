@@ -10,10 +10,12 @@
 namespace sq::tools {
 
 inline constexpr int kSoundRate = 44100;  // samples a second, mono
+inline constexpr int kMusicRate = 22050;  // the menu music's, which needs no more
 
 struct Sound {
-  std::vector<std::int16_t> samples;  // mono, kSoundRate a second
-  double Seconds() const { return static_cast<double>(samples.size()) / kSoundRate; }
+  std::vector<std::int16_t> samples;  // mono, `rate` a second
+  int rate = kSoundRate;
+  double Seconds() const { return static_cast<double>(samples.size()) / rate; }
 };
 
 // A soft, low squish of 0.28 s: band-passed noise whose band glides down, over a tone gliding
@@ -39,6 +41,11 @@ Sound MakeHumSound();
 // 1 a bright major arpeggio, 2 a slower minor tune, lower, 3 a quick pentatonic bounce.
 Sound MakeStationSound(int station);
 
+// The menu music: a gentle 9.6 s loop at 100 beats a minute in C major (four bars of C, A minor,
+// F and G), a soft pad under a music-box tune and a round bass, at kMusicRate. Every note's tail
+// wraps round into the loop's start, so the loop has no seam. Peak -9 dBFS.
+Sound MakeMenuMusic();
+
 // Writes a 16-bit PCM WAV file through a temporary file, so a failure never leaves a partial
 // file. Returns "" or one line naming the file and the problem.
 std::string WriteWav(const Sound& sound, const std::filesystem::path& path);
@@ -51,5 +58,6 @@ struct NamedSound {
 };
 std::vector<NamedSound> SoftToySounds();
 std::vector<NamedSound> GadgetSounds();
+std::vector<NamedSound> MusicSounds();  // assets/music
 
 }  // namespace sq::tools

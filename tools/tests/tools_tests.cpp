@@ -519,9 +519,10 @@ TEST_P(GadgetParts, RegeneratesTheCommittedFile) {
   ExpectRegenerates(Part(GetParam()), Committed(GetParam()));
 }
 
-// One closed, outward-wound surface of genus 0, centred, largest side 1, as the engine reads it.
-TEST_P(GadgetParts, IsOneClosedOutwardSurface) {
-  const sq::MeshData mesh = Import(Committed(GetParam()));
+// One closed, outward-wound surface of genus 0, centred, largest side 1, as the engine reads it;
+// on a convex part every normal also faces away from the middle.
+void ExpectClosedOutwardPart(const fs::path& committed, bool convex) {
+  const sq::MeshData mesh = Import(committed);
   ASSERT_FALSE(mesh.positions.empty());
   const Welded w = Weld(mesh);
   EXPECT_EQ(w.degenerateTriangles, 0u);
@@ -535,11 +536,14 @@ TEST_P(GadgetParts, IsOneClosedOutwardSurface) {
   Bounds(mesh, lo, hi);
   EXPECT_NEAR(std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}), 1.0f, 1e-4f);
   EXPECT_LT(((lo + hi) * 0.5f).Magnitude(), 1e-4f);
+  if (!convex) return;
   std::size_t inward = 0;
   for (std::size_t v = 0; v < mesh.VertexCount(); ++v)
     if (sq::Dot(mesh.normals[v], mesh.positions[v]) <= 0.0f) ++inward;
   EXPECT_EQ(inward, 0u) << "every normal of these convex parts faces away from the middle";
 }
+
+TEST_P(GadgetParts, IsOneClosedOutwardSurface) { ExpectClosedOutwardPart(Committed(GetParam()), true); }
 
 INSTANTIATE_TEST_SUITE_P(Parts, GadgetParts,
                          ::testing::Values("radio_case", "tall_case", "plate", "key", "bar", "cap",
@@ -626,4 +630,85 @@ TEST(GadgetSoundSet, StationsAreDistinctTunes) {
     }
 }
 
+// --- the new-toy screen's gift box and the menu music -----------------------------------------------
+
+class GiftParts : public ::testing::TestWithParam<std::string> {
+ protected:
+  static sq::tools::ToyMesh Part(const std::string& name) {
+    for (sq::tools::ToyMesh& part : sq::tools::MakeGiftParts())
+      if (part.name == name) return std::move(part);
+    throw std::runtime_error("no part " + name);
+  }
+  static fs::path Committed(const std::string& name) {
+    return kSource / "assets" / "items" / "meshes" / (name + ".obj");
+  }
+};
+
+TEST_P(GiftParts, RegeneratesTheCommittedFile) { ExpectRegenerates(Part(GetParam()), Committed(GetParam())); }
+
+TEST_P(GiftParts, IsOneClosedOutwardSurface) {
+  ExpectClosedOutwardPart(Committed(GetParam()), GetParam() != "gift_bow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, GiftParts, ::testing::Values("gift_box", "gift_lid", "gift_bow"),
+                         [](const auto& info) { return info.param; });
+
+// The wrapping is red with a gold ribbon crossing the top: both colours are there, and the
+// ribbon runs over the middle of the top face.
+TEST(GiftParts, BoxIsRedWrappingWithAGoldRibbonAcrossTheTop) {
+  const sq::MeshData mesh = Import(kSource / "assets" / "items" / "meshes" / "gift_box.obj");
+  ASSERT_EQ(mesh.colors.size(), mesh.VertexCount());
+  int red = 0, gold = 0, topMiddleGold = 0, topMiddle = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    const sq::Color4 c = mesh.colors[v];
+    const bool isGold = c.g > 0.7f && c.r > 0.9f, isRed = c.r > 0.8f && c.g < 0.25f;
+    gold += isGold;
+    red += isRed;
+    const Vec3 p = mesh.positions[v];
+    if (p.y > 0.39f && std::abs(p.x) < 0.05f && std::abs(p.z) < 0.3f) {
+      ++topMiddle;
+      topMiddleGold += isGold;
+    }
+  }
+  EXPECT_GT(red, gold) << "mostly wrapping";
+  EXPECT_GT(gold, 100);
+  ASSERT_GT(topMiddle, 0);
+  EXPECT_EQ(topMiddleGold, topMiddle);
+}
+
+TEST(MenuMusic, RegeneratesTheCommittedFileByteForByte) {
+  TempDir dir;
+  const fs::path fresh = dir.Path() / "menu_loop.wav";
+  ASSERT_EQ(sq::tools::WriteWav(sq::tools::MakeMenuMusic(), fresh), "");
+  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "music" / "menu_loop.wav");
+  ASSERT_FALSE(b.empty());
+  EXPECT_TRUE(a == b) << "rerun sounds --music and commit assets/music/menu_loop.wav";
+}
+
+// A small mono loop of 8 to 16 s at 22.05 kHz, not too loud, whose end leads into its start as
+// smoothly as any two neighbours inside it, and which is never silent for long.
+TEST(MenuMusic, IsASmallSeamlessLoop) {
+  const Wav wav = ReadWav(kSource / "assets" / "music" / "menu_loop.wav");
+  ASSERT_FALSE(wav.samples.empty());
+  EXPECT_EQ(wav.info.samplerate, 22050);
+  EXPECT_EQ(wav.info.channels, 1);
+  const double seconds = static_cast<double>(wav.samples.size()) / wav.info.samplerate;
+  EXPECT_GE(seconds, 8.0);
+  EXPECT_LE(seconds, 16.0);
+  double peak = 0.0, jump = 0.0;
+  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
+    peak = std::max(peak, std::abs(wav.samples[i]));
+    if (i > 0) jump = std::max(jump, std::abs(wav.samples[i] - wav.samples[i - 1]));
+  }
+  EXPECT_NEAR(20.0 * std::log10(peak), -9.0, 0.2);
+  EXPECT_LE(std::abs(wav.samples.back() - wav.samples.front()), 1.5 * jump + 1e-4);
+  const std::size_t window = static_cast<std::size_t>(wav.info.samplerate) / 4;
+  for (std::size_t at = 0; at + window <= wav.samples.size(); at += window) {
+    double loudest = 0.0;
+    for (std::size_t i = at; i < at + window; ++i) loudest = std::max(loudest, std::abs(wav.samples[i]));
+    EXPECT_GT(loudest, 0.02) << "silent a quarter second at " << at;
+  }
+}
+
 }  // namespace
+

@@ -21,7 +21,19 @@ struct BoxPart {
   double corner;
   bool grille;  // the radio's speaker grille on the -z face
   double cellsPerUnit = 28.0;  // grid lines across the flat part of a face, per unit of length
+  bool ribbon = false;  // a gift's wrapping: red, with a gold band round x = 0 and z = 0
 };
+
+constexpr Color4 kWrapping{0.86f, 0.17f, 0.3f, 1.0f};
+constexpr Color4 kRibbon{1.0f, 0.8f, 0.32f, 1.0f};
+
+// The wrapping's colour at a point of a gift part: the ribbon's bands cross on the top and run
+// down every side, with a soft edge a few grid cells wide.
+Color4 GiftColor(DVec3 p) {
+  constexpr double kBand = 0.075, kEdge = 0.02;
+  const double band = 1.0 - Smoothstep(kBand - kEdge, kBand + kEdge, std::min(std::abs(p.x), std::abs(p.z)));
+  return Mix(kWrapping, kRibbon, band);
+}
 
 constexpr int kCornerCells = 5;
 
@@ -69,7 +81,7 @@ ToyMesh MakeBox(const BoxPart& part) {
         const DVec3 core{std::clamp(q.x, -inner.x, inner.x), std::clamp(q.y, -inner.y, inner.y),
                          std::clamp(q.z, -inner.z, inner.z)};
         DVec3 p = core + (q - core).Normalized() * part.corner;
-        Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
+        Color4 color = part.ribbon ? GiftColor(p) : Color4{1.0f, 1.0f, 1.0f, 1.0f};
         if (part.grille && axis == 2 && side < 0) {
           const double hole = GrilleDepth(q.x, q.y);
           p.z += 0.016 * hole;
@@ -96,6 +108,7 @@ struct RoundPart {
   double fluteDepth = 0.0;
   double hub = 0.0;  // height of the hub (radius 0.32 of the part's) on both faces
   int rows = 40, columns = 64;  // rings pole to pole, and points around a full ring
+  Color4 color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 ToyVertex RoundVertex(const RoundPart& part, int i, int j, int n) {
@@ -111,8 +124,7 @@ ToyVertex RoundVertex(const RoundPart& part, int i, int j, int n) {
   if (part.flutes > 0) r *= 1.0 + part.fluteDepth * std::pow(s, 8.0) * std::cos(part.flutes * phi);
   if (part.hub > 0.0) y += (upper ? 1.0 : -1.0) * part.hub * (1.0 - Smoothstep(0.26, 0.34, r / part.radius));
   const DVec3 p{r * std::sin(phi), y, r * std::cos(phi)};
-  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / part.rows,
-                Color4{1.0f, 1.0f, 1.0f, 1.0f});
+  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / part.rows, part.color);
 }
 
 ToyMesh MakeRound(const RoundPart& part) {
@@ -144,6 +156,18 @@ std::vector<ToyMesh> MakeGadgetParts() {
   std::vector<ToyMesh> parts;
   for (const BoxPart& b : boxes) parts.push_back(MakeBox(b));
   for (const RoundPart& r : rounds) parts.push_back(MakeRound(r));
+  return parts;
+}
+
+std::vector<ToyMesh> MakeGiftParts() {
+  BoxPart box{"gift_box", {0.5, 0.4, 0.5}, 0.05, false, 16.0};
+  box.ribbon = true;
+  BoxPart lid{"gift_lid", {0.54, 0.09, 0.54}, 0.045, false, 16.0};
+  lid.ribbon = true;
+  const RoundPart bow{.name = "gift_bow", .radius = 0.5, .top = 0.26, .bottom = 0.12, .topExponent = 2.0,
+                      .bottomExponent = 4.0, .flutes = 6, .fluteDepth = 0.3, .columns = 72, .color = kRibbon};
+  std::vector<ToyMesh> parts{MakeBox(box), MakeBox(lid), MakeRound(bow)};
+  for (ToyMesh& part : parts) part.what = "a gift box part";
   return parts;
 }
 

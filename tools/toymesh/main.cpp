@@ -1,10 +1,11 @@
 // toymesh: writes the soft-toy meshes.
 //
-//   toymesh OUT_DIR [--gadgets PARTS_DIR] [--preview PNG_DIR]
+//   toymesh OUT_DIR [--gadgets PARTS_DIR] [--gifts GIFT_DIR] [--preview PNG_DIR]
 //
 // Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun, softcube and jelly (the repository
 // keeps them in assets/toys); with --gadgets also PARTS_DIR/<part>.obj for the gadget toys'
-// parts (assets/gadgets/parts); with --preview a shaded PNG of each mesh into PNG_DIR.
+// parts (assets/gadgets/parts); with --gifts GIFT_DIR/<part>.obj for the new-toy screen's gift
+// box (assets/items/meshes); with --preview a shaded PNG of each mesh into PNG_DIR.
 
 #include <cstdio>
 #include <filesystem>
@@ -15,22 +16,24 @@
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  fs::path out, gadgets, preview;
+  fs::path out, gadgets, gifts, preview;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     if (arg == "--gadgets" && a + 1 < argc) {
       gadgets = argv[++a];
+    } else if (arg == "--gifts" && a + 1 < argc) {
+      gifts = argv[++a];
     } else if (arg == "--preview" && a + 1 < argc) {
       preview = argv[++a];
     } else if (!arg.empty() && arg[0] != '-' && out.empty()) {
       out = arg;
     } else {
-      std::fprintf(stderr, "usage: toymesh OUT_DIR [--gadgets PARTS_DIR] [--preview PNG_DIR]\n");
+      std::fprintf(stderr, "usage: toymesh OUT_DIR [--gadgets PARTS_DIR] [--gifts GIFT_DIR] [--preview PNG_DIR]\n");
       return 2;
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "usage: toymesh OUT_DIR [--gadgets PARTS_DIR] [--preview PNG_DIR]\n");
+    std::fprintf(stderr, "usage: toymesh OUT_DIR [--gadgets PARTS_DIR] [--gifts GIFT_DIR] [--preview PNG_DIR]\n");
     return 2;
   }
   int status = 0;
@@ -59,5 +62,7 @@ int main(int argc, char** argv) {
   for (const sq::tools::ToyMesh& toy : sq::tools::MakeAllToys()) write(toy, out / toy.name);
   if (!gadgets.empty())
     for (const sq::tools::ToyMesh& part : sq::tools::MakeGadgetParts()) write(part, gadgets);
+  if (!gifts.empty())
+    for (const sq::tools::ToyMesh& part : sq::tools::MakeGiftParts()) write(part, gifts);
   return status;
 }

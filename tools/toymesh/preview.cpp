@@ -81,6 +81,53 @@ void DrawView(const ToyMesh& mesh, const View& view, int x0, int width, int heig
   }
 }
 
+// Signed distance to a box of half size (hx, hy) with corner radius r, centred on the origin.
+float RoundedBoxDistance(float x, float y, float hx, float hy, float r) {
+  const float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// A padlock over the middle of a size × size RGB picture: a cream body with a dark keyhole under
+// a thick shackle, with a soft shadow. Distances are in units of the picture's side, and each
+// pixel's coverage comes from its distance, so the edges are smooth.
+void DrawLock(std::vector<std::uint8_t>& rgb, int size) {
+  const float side = static_cast<float>(size);
+  const float pixel = 1.0f / side;
+  auto blend = [&](std::uint8_t* out, const float color[3], float coverage) {
+    for (int k = 0; k < 3; ++k)
+      out[k] = static_cast<std::uint8_t>(std::clamp(
+          static_cast<float>(out[k]) + (color[k] * 255.0f - static_cast<float>(out[k])) * coverage, 0.0f, 255.0f) + 0.5f);
+  };
+  auto cover = [pixel](float distance) { return std::clamp(0.5f - distance / pixel, 0.0f, 1.0f); };
+  // The lock's parts, centred a little below the middle of the picture; y points down.
+  auto body = [](float x, float y) { return RoundedBoxDistance(x, y - 0.1f, 0.17f, 0.13f, 0.04f); };
+  // A ring whose lower half hides behind the body.
+  auto shackle = [](float x, float y) {
+    return std::abs(std::sqrt(x * x + (y + 0.03f) * (y + 0.03f)) - 0.1f) - 0.03f;
+  };
+  auto keyhole = [](float x, float y) {
+    const float round = std::sqrt(x * x + (y - 0.07f) * (y - 0.07f)) - 0.032f;
+    const float slot = RoundedBoxDistance(x, y - 0.12f, 0.013f, 0.045f, 0.01f);
+    return std::min(round, slot);
+  };
+  const float cream[3] = {0.98f, 0.93f, 0.82f}, metal[3] = {0.86f, 0.82f, 0.76f},
+              ink[3] = {0.2f, 0.16f, 0.24f}, shadow[3] = {0.05f, 0.03f, 0.08f};
+  for (int py = 0; py < size; ++py)
+    for (int px = 0; px < size; ++px) {
+      const float x = (static_cast<float>(px) + 0.5f) / side - 0.5f;
+      const float y = (static_cast<float>(py) + 0.5f) / side - 0.5f;
+      std::uint8_t* out = &rgb[static_cast<std::size_t>((py * size + px) * 3)];
+      auto lock = [&](float lx, float ly) {
+        return std::min(body(lx, ly), shackle(lx, ly));
+      };
+      blend(out, shadow, 0.35f * std::clamp(0.5f - (lock(x - 0.012f, y - 0.018f) - 0.01f) / (6.0f * pixel), 0.0f, 1.0f));
+      blend(out, metal, cover(shackle(x, y)));
+      blend(out, cream, cover(body(x, y)));
+      blend(out, ink, cover(keyhole(x, y)));
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int height) {
@@ -101,6 +148,14 @@ std::vector<std::uint8_t> RenderIcon(const ToyMesh& mesh, int size) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
   for (std::size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 0xef, rgb[i + 1] = 0xd9, rgb[i + 2] = 0xe6;
   DrawView(mesh, LookFrom({0.0f, 0.35f, -1.0f}), 0, size, size, size, rgb, false);
+  return rgb;
+}
+
+std::vector<std::uint8_t> RenderLockedIcon(const ToyMesh& mesh, int size) {
+  ToyMesh silhouette = mesh;
+  for (ToyVertex& v : silhouette.vertices) v.color = {0.18f, 0.14f, 0.22f, 1};
+  std::vector<std::uint8_t> rgb = RenderIcon(silhouette, size);
+  DrawLock(rgb, size);
   return rgb;
 }
 

@@ -60,6 +60,12 @@ std::vector<ToyMesh> MakeAllToys();
 //   "lamp" (a dome on a short base) and "reel" (a thin disc with a raised hub).
 std::vector<ToyMesh> MakeGadgetParts();
 
+// The new-toy screen's gift box, in the conventions of the gadget parts but coloured by vertex
+// (red wrapping, a gold ribbon crossing on top): "gift_box" (the open-topped look comes from the
+// lid sitting on it), "gift_lid" (a wider, flat box) and "gift_bow" (a six-petalled rosette,
+// top on +y).
+std::vector<ToyMesh> MakeGiftParts();
+
 // The OBJ text of a mesh: a comment header, then one `v x y z r g b`, `vt u v` and `vn x y z`
 // line a vertex and `f a/a/a b/b/b c/c/c` a triangle (every vertex uses the same index for its
 // position, UV and normal, so an importer keeps one vertex a mesh vertex).
@@ -76,5 +82,8 @@ std::vector<std::uint8_t> RenderPreview(const ToyMesh& mesh, int width, int heig
 // One shaded view of the mesh from the front (-z), slightly above, on the play scene's backdrop
 // colour: a size × size RGB gallery picture. Both sides of every triangle are shaded.
 std::vector<std::uint8_t> RenderIcon(const ToyMesh& mesh, int size);
+// The locked tile's picture: the same view with the toy as a dark silhouette and a padlock drawn
+// over its middle.
+std::vector<std::uint8_t> RenderLockedIcon(const ToyMesh& mesh, int size);
 
 }  // namespace sq::tools
