@@ -6,6 +6,8 @@
 #include "shell/play_installer.h"
 #include "shell/scene_loader.h"
 #include "shell/settings/game_item_settings.h"
+#include "shell/settings/game_settings.h"
+#include "shell/settings/ui_settings.h"
 #include "shell/ui/fade_view.h"
 #include "shell/ui/gallery_view.h"
 #include "shell/ui/game_view.h"
@@ -64,6 +66,8 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("minWaitTime", &SceneLoader::minWaitTime);
   Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
   RegisterLinkTypes(registry);
+  Main::Scripts::Settings::UISettings::RegisterUISettingsTypes(registry);
+  Main::Scripts::Settings::RegisterGameSettingsTypes(registry);
   Main::Scripts::RegisterItemsTypes(registry);
   sq::ComponentType<Main::Scripts::UI::UIViewContainer>(registry, "UIViewContainer");
   sq::ComponentType<Main::Scripts::UI::LoadingView>(registry, "LoadingView");
