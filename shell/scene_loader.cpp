@@ -2,6 +2,14 @@
 
 #include "engine/assets/scenes.h"
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
+
+void SceneLoader::OnCreate() {
+  if (auto* t = sq::trace::Current())
+    t->Write("config",
+             {{"what", "SceneLoader"},
+              {"values", {{"sceneId", sceneId}, {"delay", delay}, {"minWaitTime", minWaitTime}}}});
+}
 
 void SceneLoader::OnStart() {
   GetWorld().KeepAcrossSceneChange(Object());
