@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,34 @@ namespace e2e {
 
 using TraceLine = nlohmann::ordered_json;
 
-// Every line of a trace file, parsed; a line that is not JSON is kept as a string.
-inline std::vector<TraceLine> ReadTrace(const std::string& file) {
+// Every line of a trace held in text.
+inline std::vector<TraceLine> ParseTrace(const std::string& text) {
+  std::istringstream in(text);
   std::vector<TraceLine> lines;
-  std::ifstream in(file);
-  for (std::string text; std::getline(in, text);) {
-    TraceLine line = TraceLine::parse(text, nullptr, false);
-    lines.push_back(line.is_discarded() ? TraceLine(text) : line);
+  for (std::string line; std::getline(in, line);) {
+    TraceLine parsed = TraceLine::parse(line, nullptr, false);
+    lines.push_back(parsed.is_discarded() ? TraceLine(line) : parsed);
   }
   return lines;
+}
+
+// Every line of a trace file, parsed; a line that is not JSON is kept as a string.
+inline std::vector<TraceLine> ReadTrace(const std::string& file) {
+  std::ifstream in(file);
+  return ParseTrace(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+// The index of the first line from `from` on that has every key and value of `want`, or
+// lines.size() when there is none.
+inline std::size_t FindTraceLine(const std::vector<TraceLine>& lines, const TraceLine& want,
+                                 std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    bool all = lines[i].is_object();
+    for (const auto& [key, value] : want.items())
+      all = all && lines[i].contains(key) && lines[i][key] == value;
+    if (all) return i;
+  }
+  return lines.size();
 }
 
 // What one line breaks of the format, or "" when it keeps it.

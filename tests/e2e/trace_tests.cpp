@@ -48,18 +48,6 @@ TracedRun RunTraced(const std::string& name) {
   return run;
 }
 
-// The index of the first line from `from` on that has every key and value of `want`, or
-// lines.size().
-std::size_t Find(const std::vector<TraceLine>& lines, const TraceLine& want, std::size_t from = 0) {
-  for (std::size_t i = from; i < lines.size(); ++i) {
-    bool all = true;
-    for (const auto& [key, value] : want.items())
-      all = all && lines[i].contains(key) && lines[i][key] == value;
-    if (all) return i;
-  }
-  return lines.size();
-}
-
 // ---- the format's own reader ----------------------------------------------------------------
 
 TEST(TraceFormat, RefusesLinesThatBreakTheFormat) {
@@ -157,8 +145,8 @@ TEST(GadgetTrace, APressEnablesTheControlThenItsSwitchesGoOnInComponentOrder) {
   const auto& lines = run.lines;
   const std::string key = "Record Key";
 
-  const std::size_t down = Find(lines, {{"ev", "input"}, {"kind", "down"}});
-  const std::size_t press = Find(lines, {{"ev", "pointer"}, {"obj", key}}, down);
+  const std::size_t down = e2e::FindTraceLine(lines, {{"ev", "input"}, {"kind", "down"}});
+  const std::size_t press = e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}}, down);
   ASSERT_LT(press, lines.size()) << "no pointer event reached the " << key;
   EXPECT_EQ(lines[press]["kind"], "press");
   EXPECT_EQ(lines[press]["type"], "PhysicsButton");
@@ -183,7 +171,7 @@ TEST(GadgetTrace, APressEnablesTheControlThenItsSwitchesGoOnInComponentOrder) {
   EXPECT_EQ(switched, expected);
 
   const std::size_t release =
-      Find(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", "release"}}, i);
+      e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", "release"}}, i);
   ASSERT_LT(release, lines.size());
   const TraceLine& disable = lines.at(release + 1);
   EXPECT_EQ(disable["op"], "Disable");
