@@ -58,7 +58,7 @@ AdvertisementController::AdvertisementController(Main::Scripts::UI::LoadingView&
               {"values",
                {{"skipAdvsBeforeToyCount", advertisementSettings.SkipAdvsBeforeToyCount()},
                 {"skipAdvsGameGalleryCount", advertisementSettings.SkipAdvsGameGalleryCount()},
-                {"advLoadingTime", advertisementSettings.AdvLoadingTime()}}}});
+                {"advLoadingTime", sq::trace::Decimal(advertisementSettings.AdvLoadingTime())}}}});
   if (gdprController.IsSelected())
     InitAdvertisement(gdprController.IsPersonalized());
   else

@@ -10,7 +10,8 @@ void PrivacyPolicyView::Construct(PrivacyPolicyController& privacyPolicyControll
   this->advertisementController = &advertisementController;
   this->asyncProcessor = &asyncProcessor;
   if (auto* t = sq::trace::Current())
-    t->Write("config", {{"what", "PrivacyPolicyView"}, {"values", {{"fadeTime", fadeTime}}}});
+    t->Write("config", {{"what", "PrivacyPolicyView"},
+                        {"values", {{"fadeTime", sq::trace::Decimal(fadeTime)}}}});
   // The object goes at the end of the frame; the steps below still run.
   if (privacyPolicyController.WasAccepted()) GetScene().Destroy(Object());
   advertisementController.HideBanner();

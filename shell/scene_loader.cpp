@@ -6,9 +6,11 @@
 
 void SceneLoader::OnCreate() {
   if (auto* t = sq::trace::Current())
-    t->Write("config",
-             {{"what", "SceneLoader"},
-              {"values", {{"sceneId", sceneId}, {"delay", delay}, {"minWaitTime", minWaitTime}}}});
+    t->Write("config", {{"what", "SceneLoader"},
+                        {"values",
+                         {{"sceneId", sceneId},
+                          {"delay", sq::trace::Decimal(delay)},
+                          {"minWaitTime", sq::trace::Decimal(minWaitTime)}}}});
 }
 
 void SceneLoader::OnStart() {

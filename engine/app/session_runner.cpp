@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -55,11 +54,6 @@ using Condition = SessionScript::Condition;
 // A script's text in messages: quoted and escaped, so that the message stays one line.
 std::string Quote(const std::string& text) {
   return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// A script pixel for the trace: to a thousandth, without the digits a float adds in a double.
-double Milli(float pixel) {
-  return std::round(static_cast<double>(pixel) * 1000) / 1000;
 }
 
 // What a step looks for: objects of this name or carrying a component of this registered type.
@@ -240,8 +234,9 @@ struct Steps {
     static constexpr const char* kKinds[] = {"down", "move", "up"};
     const auto k = static_cast<std::size_t>(kind);
     if (auto* t = trace::Current())
-      t->Write("input",
-               {{"kind", kKinds[k]}, {"id", id}, {"pos", {Milli(pixel.x), Milli(pixel.y)}}});
+      t->Write("input", {{"kind", kKinds[k]},
+                         {"id", id},
+                         {"pos", {trace::Decimal(pixel.x), trace::Decimal(pixel.y)}}});
     Input& input = app.GetInput();
     const Vec2 p = ToInput(pixel);
     switch (kind) {

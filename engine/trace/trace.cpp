@@ -1,6 +1,8 @@
 #include "engine/trace/trace.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/log/log.h"
@@ -29,6 +31,12 @@ double Rounded(double seconds) {
 }
 
 }  // namespace
+
+double Decimal(float value) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::strtod(std::string(text, end).c_str(), nullptr);
+}
 
 Sink::Sink(std::ostream& out) : out_(out) {}
 

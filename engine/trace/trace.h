@@ -32,6 +32,10 @@ namespace sq::trace {
 // An event's own keys, in the order they are written.
 using Fields = nlohmann::ordered_json;
 
+// A float as the shortest decimal that reads back as it (0.9f is written 0.9, not the double
+// nearest the float, 0.8999999761581421).
+double Decimal(float value);
+
 // `text` as a value, or null when it is empty.
 inline Fields TextOrNull(std::string_view text) {
   return text.empty() ? Fields() : Fields(text);

@@ -39,11 +39,11 @@ HouseAdvertisements::HouseAdvertisements(World& world, const HouseAdSettings& se
     for (const HouseAd& ad : settings.ads) ads.push_back(ad.name);
     t->Write("config", {{"what", "HouseAds"},
                         {"values",
-                         {{"fillRate", settings.fillRate},
-                          {"loadTime", settings.loadTime},
-                          {"closeCountdown", settings.closeCountdown},
-                          {"frequencyCap", settings.frequencyCap},
-                          {"bannerHeight", settings.bannerHeight},
+                         {{"fillRate", trace::Decimal(settings.fillRate)},
+                          {"loadTime", trace::Decimal(settings.loadTime)},
+                          {"closeCountdown", trace::Decimal(settings.closeCountdown)},
+                          {"frequencyCap", trace::Decimal(settings.frequencyCap)},
+                          {"bannerHeight", trace::Decimal(settings.bannerHeight)},
                           {"ads", ads}}}});
   }
   hook_ = world_.AddFrameHook(FramePhase::LateUpdate, [this] { Update(); });

@@ -21,10 +21,10 @@ void FadeView::OnCreate() {
   if (auto* t = sq::trace::Current())
     t->Write("config", {{"what", "FadeView"},
                         {"values",
-                         {{"fadeTime", fadeTime},
-                          {"unfadeTime", unfadeTime},
-                          {"minAlpha", minAlpha},
-                          {"maxAlpha", maxAlpha}}}});
+                         {{"fadeTime", sq::trace::Decimal(fadeTime)},
+                          {"unfadeTime", sq::trace::Decimal(unfadeTime)},
+                          {"minAlpha", sq::trace::Decimal(minAlpha)},
+                          {"maxAlpha", sq::trace::Decimal(maxAlpha)}}}});
   if (image) image->raycastTarget = false;
 }
 

@@ -54,6 +54,13 @@ TEST_F(Trace, TextThatIsNotUtf8StillMakesOneValidLine) {
   EXPECT_EQ(lines[0]["key"], std::string("a\0b\uFFFD\n", 7));
 }
 
+TEST(TraceDecimal, WritesAFloatAsItsShortestDecimal) {
+  for (const float f : {0.9f, 1.0f / 60.0f, 3.0f, -0.25f, 1e-7f})
+    EXPECT_EQ(static_cast<float>(Decimal(f)), f) << "reads back as the float";
+  EXPECT_EQ(Fields(Decimal(0.9f)).dump(), "0.9");
+  EXPECT_EQ(Fields(Decimal(616.8333f)).dump(), "616.8333");
+}
+
 // Every log line, repeats too, from any thread, each a whole line of its own.
 TEST_F(Trace, EveryLogLineIsWrittenEvenRepeatedAndFromOtherThreads) {
   std::vector<std::thread> threads;
