@@ -33,9 +33,13 @@ struct TracedRun {
   std::vector<TraceLine> lines;
 };
 
-// Plays the shipped session `name` headless with a trace.
+// Plays the shipped session `name` headless with a trace, in a folder of the running test's own
+// (tests run in parallel, and two may play the same session).
 TracedRun RunTraced(const std::string& name) {
-  const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / "traced" / name;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string folder = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(folder.begin(), folder.end(), '/', '.');
+  const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / "traced" / folder;
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl";
