@@ -2,6 +2,7 @@
 
 #include "engine/assets/registry.h"
 #include "shell/items/items_types.h"
+#include "shell/installers.h"
 #include "shell/link_controller.h"
 #include "shell/play_installer.h"
 #include "shell/scene_loader.h"
@@ -68,6 +69,7 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
   RegisterLinkTypes(registry);
   Main::Scripts::Settings::UISettings::RegisterUISettingsTypes(registry);
   Main::Scripts::Settings::RegisterGameSettingsTypes(registry);
+  RegisterInstallerTypes(registry);
   Main::Scripts::RegisterItemsTypes(registry);
   sq::ComponentType<Main::Scripts::UI::UIViewContainer>(registry, "UIViewContainer");
   sq::ComponentType<Main::Scripts::UI::LoadingView>(registry, "LoadingView");

@@ -18,6 +18,7 @@
 #include "engine/assets/scenes.h"
 #include "engine/log/log.h"
 #include "engine/scene/frame_stats.h"
+#include "shell/variant.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ int PlayIn(const PlayArgs& args, int width, int height, sq::TraceFile* trace) {
   if (trace) trace->Attach(*app);
   InstallPackages(*app);
   if (!app->Scenes().CheckScenes()) return 2;
+  // The main scene's installer builds the chosen game when the boot scene loads it.
+  if (args.scene.empty() && !SelectVariant(app->Assets(), args.variant)) return 2;
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;
