@@ -99,10 +99,15 @@ TEST(TraceFormat, RefusesAFileOutOfOrder) {
 
 // ---- every shipped session -------------------------------------------------------------------
 
+// The sessions below with tests of their own are played there only.
 std::vector<std::string> ShippedSessions() {
+  const std::vector<std::string> own = {"gadget_recorder", "game_gadget_key", "game_road"};
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(kAssets / "sessions"))
-    if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+  for (const auto& entry : fs::directory_iterator(kAssets / "sessions")) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() == ".json" && std::find(own.begin(), own.end(), name) == own.end())
+      names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -139,47 +144,108 @@ std::vector<std::string> ComponentTypes(const fs::path& file, const std::string&
   return out;
 }
 
-// Holding the record key: the press reaches the button, which enables (a change), its switches
-// go on in the order its template lists them, and only then anything else happens; the release
-// disables it again, which it could only do once the press had changed its state.
-TEST(GadgetTrace, APressEnablesTheControlThenItsSwitchesGoOnInComponentOrder) {
-  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
-  const TracedRun run = RunTraced("gadget_recorder");
-  ASSERT_EQ(run.status, 0);
-  const auto& lines = run.lines;
-  const std::string key = "Record Key";
+// What a control does when a pointer event of `kind` turns it on, as the trace has it: the event
+// reaches the control `key`, which enables (a change), its switches go on in the order its
+// template lists them, and only then anything else happens; the next such event turns it off,
+// which it could only do once the first had changed its state.
+void ExpectControlTurnsOn(const std::vector<TraceLine>& lines, const std::string& key,
+                          const std::string& kind, const std::string& type,
+                          const fs::path& templateFile) {
+  const std::size_t event =
+      e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", kind}});
+  ASSERT_LT(event, lines.size()) << "no " << kind << " reached the " << key;
+  EXPECT_EQ(lines[event]["type"], type);
+  ASSERT_GT(event, 0u);
+  EXPECT_EQ(lines[event - 1]["ev"], "input") << "handled in the frame the input step feeds";
+  EXPECT_EQ(lines[event]["f"], lines[event - 1]["f"]);
 
-  const std::size_t down = e2e::FindTraceLine(lines, {{"ev", "input"}, {"kind", "down"}});
-  const std::size_t press = e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}}, down);
-  ASSERT_LT(press, lines.size()) << "no pointer event reached the " << key;
-  EXPECT_EQ(lines[press]["kind"], "press");
-  EXPECT_EQ(lines[press]["type"], "PhysicsButton");
-  EXPECT_EQ(lines[press]["f"], lines[down]["f"]) << "the press is handled in the frame it is fed";
-
-  const TraceLine& enable = lines.at(press + 1);
+  const TraceLine& enable = lines.at(event + 1);
   EXPECT_EQ(enable["ev"], "enablable");
   EXPECT_EQ(enable["obj"], key);
   EXPECT_EQ(enable["op"], "Enable");
   EXPECT_EQ(enable["changed"], true);
 
   std::vector<std::string> expected;
-  for (const std::string& type : ComponentTypes(kAssets / "gadgets" / "recorder.json", key))
-    if (type.find("Switch") != std::string::npos) expected.push_back(type);
-  ASSERT_FALSE(expected.empty());
+  for (const std::string& t : ComponentTypes(templateFile, key))
+    if (t.find("Switch") != std::string::npos) expected.push_back(t);
+  ASSERT_FALSE(expected.empty()) << key << " in " << templateFile;
   std::vector<std::string> switched;
-  std::size_t i = press + 2;
+  std::size_t i = event + 2;
   for (; i < lines.size() && lines[i]["ev"] == "switch" && lines[i]["obj"] == key; ++i) {
     EXPECT_EQ(lines[i]["op"], "ToOn");
     switched.push_back(lines[i]["type"]);
   }
   EXPECT_EQ(switched, expected);
 
-  const std::size_t release =
-      e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", "release"}}, i);
-  ASSERT_LT(release, lines.size());
-  const TraceLine& disable = lines.at(release + 1);
+  const std::string off = kind == "press" ? "release" : kind;
+  const std::size_t next =
+      e2e::FindTraceLine(lines, {{"ev", "pointer"}, {"obj", key}, {"kind", off}}, i);
+  ASSERT_LT(next, lines.size());
+  const TraceLine& disable = lines.at(next + 1);
   EXPECT_EQ(disable["op"], "Disable");
-  EXPECT_EQ(disable["changed"], true) << "the press left the control enabled";
+  EXPECT_EQ(disable["changed"], true) << "the first event left the control enabled";
+}
+
+// The gadget scene's recorder: holding its key.
+TEST(GadgetTrace, APressEnablesTheControlThenItsSwitchesGoOnInComponentOrder) {
+  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
+  const TracedRun run = RunTraced("gadget_recorder");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::TraceError(run.lines), "");
+  ExpectControlTurnsOn(run.lines, "Record Key", "press", "PhysicsButton",
+                       kAssets / "gadgets" / "recorder.json");
+}
+
+// The whole gadget game, from the boot scene to the radio on the game screen: its power key,
+// which acts on a click.
+TEST(GadgetTrace, TheGadgetRoadReachesTheRadioWhoseKeyTurnsOnInComponentOrder) {
+  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
+  const TracedRun run = RunTraced("game_gadget_key");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(e2e::TraceError(run.lines), "");
+  EXPECT_EQ(run.lines.front()["variant"], "gadget");
+  ExpectControlTurnsOn(run.lines, "Power Key", "click", "PhysicsToggle",
+                       kAssets / "gadgets" / "radio.json");
+}
+
+// The whole soft-toy game: Play on the home screen, one screen change from the click to the
+// curtain clearing, with the interstitial asked for while the screen is dark.
+TEST(GameTrace, PlayOnTheSoftToyRoadIsOneWholeChangeInOrder) {
+  if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
+  const TracedRun run = RunTraced("game_road");
+  ASSERT_EQ(run.status, 0);
+  const auto& lines = run.lines;
+  EXPECT_EQ(e2e::TraceError(lines), "");
+  EXPECT_EQ(lines.front()["variant"], "soft");
+  const std::vector<TraceLine> steps = {
+      {{"ev", "click"}, {"obj", "playBtn"}, {"type", "Button"}},
+      {{"ev", "fade"}, {"op", "Fade"}, {"state", "start"}},
+      {{"ev", "fade"}, {"op", "Fade"}, {"state", "done"}},
+      {{"ev", "ad"}, {"call", "ShowInterstitial"}, {"state", "call"}},
+      {{"ev", "ad"}, {"call", "ShowInterstitial"}, {"state", "complete"}},
+      {{"ev", "hidden"}, {"obj", "HomeView"}, {"type", "HomeView"}},
+      {{"ev", "shown"}, {"obj", "NewItemView"}, {"type", "NewItemView"}},
+      {{"ev", "fade"}, {"op", "Unfade"}, {"state", "start"}},
+      {{"ev", "fade"}, {"op", "Unfade"}, {"state", "done"}},
+  };
+  std::vector<std::size_t> at;
+  for (const TraceLine& step : steps) {
+    at.push_back(e2e::FindTraceLine(lines, step, at.empty() ? 0 : at.back() + 1));
+    ASSERT_LT(at.back(), lines.size()) << step.dump();
+  }
+  // The ad's own part lies between the call and its completion: the network asked, and an
+  // interstitial shown only if one was there, closed before the completion.
+  const auto between = [&](const TraceLine& want) {
+    const std::size_t i = e2e::FindTraceLine(lines, want, at[3]);
+    return i > at[3] && i < at[4];
+  };
+  EXPECT_TRUE(between({{"ev", "network"}, {"op", "IsInterstitialAvailable"}}));
+  if (between({{"ev", "network"}, {"op", "ShowInterstitial"}})) {
+    EXPECT_TRUE(between({{"ev", "network"}, {"op", "InterstitialClosed"}}));
+  }
+  // No screen shows or hides from the click until the ad is done.
+  for (std::size_t i = at[0]; i < at[4]; ++i)
+    EXPECT_TRUE(lines[i]["ev"] != "hidden" || lines[i]["obj"] == "LoadingView") << lines[i].dump();
 }
 
 }  // namespace
