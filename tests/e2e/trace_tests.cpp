@@ -34,20 +34,23 @@ struct TracedRun {
 };
 
 // Plays the shipped session `name` headless with a trace, in a folder of the running test's own
-// (tests run in parallel, and two may play the same session).
-TracedRun RunTraced(const std::string& name) {
+// (tests run in parallel, and two may play the same session); with `dataDir`, on that data folder.
+TracedRun RunTraced(const std::string& name, const fs::path& dataDir = {}) {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string folder = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(folder.begin(), folder.end(), '/', '.');
-  const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / "traced" / folder;
+  const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / "traced" / folder / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path trace = dir / "trace.jsonl";
+  std::vector<std::string> args = {
+      "run",         (kAssets / "sessions" / (name + ".json")).string(),
+      "--headless",  "--screenshots",
+      dir.string(),  "--trace",
+      trace.string()};
+  if (!dataDir.empty()) args.insert(args.end(), {"--data-dir", dataDir.string()});
   TracedRun run;
-  run.status =
-      e2e::RunSquish({"run", (kAssets / "sessions" / (name + ".json")).string(), "--headless",
-                      "--screenshots", dir.string(), "--trace", trace.string()},
-                     {"SQUISH_ASSETS=" + kAssets.string(), "SDL_AUDIODRIVER=dummy"});
+  run.status = e2e::RunSquish(args, {"SQUISH_ASSETS=" + kAssets.string(), "SDL_AUDIODRIVER=dummy"});
   run.lines = e2e::ReadTrace(trace.string());
   return run;
 }
@@ -101,7 +104,8 @@ TEST(TraceFormat, RefusesAFileOutOfOrder) {
 
 // The sessions below with tests of their own are played there only.
 std::vector<std::string> ShippedSessions() {
-  const std::vector<std::string> own = {"gadget_recorder", "game_gadget_key", "game_road"};
+  const std::vector<std::string> own = {"gadget_recorder", "game_gadget_key", "game_road",
+                                        "game_road_again"};
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(kAssets / "sessions")) {
     const std::string name = entry.path().stem().string();
@@ -209,11 +213,19 @@ TEST(GadgetTrace, TheGadgetRoadReachesTheRadioWhoseKeyTurnsOnInComponentOrder) {
 }
 
 // The whole soft-toy game: Play on the home screen, one screen change from the click to the
-// curtain clearing, with the interstitial asked for while the screen is dark.
+// curtain clearing, with the interstitial asked for while the screen is dark. The road again on
+// its data folder: its trace too reads as the format says, and no first-run choice is stored.
 TEST(GameTrace, PlayOnTheSoftToyRoadIsOneWholeChangeInOrder) {
   if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
-  const TracedRun run = RunTraced("game_road");
+  const fs::path data = fs::path(SQUISH_SESSIONS_OUT) / "traced" / "game_road_data";
+  fs::remove_all(data);
+  const TracedRun run = RunTraced("game_road", data);
   ASSERT_EQ(run.status, 0);
+  const TracedRun again = RunTraced("game_road_again", data);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(e2e::TraceError(again.lines), "");
+  EXPECT_EQ(e2e::FindTraceLine(again.lines, {{"ev", "store"}, {"key", "GDPR"}}),
+            again.lines.size());
   const auto& lines = run.lines;
   EXPECT_EQ(e2e::TraceError(lines), "");
   EXPECT_EQ(lines.front()["variant"], "soft");
