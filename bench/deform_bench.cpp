@@ -180,9 +180,10 @@ class RatioReporter final : public benchmark::BenchmarkReporter {
     return inner_->ReportContext(context);
   }
   void ReportRuns(const std::vector<Run>& runs) override {
+    // Each case's time: its run, or with repetitions the median of them (reported after them).
     for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        milliseconds_[r.benchmark_name()] =
+      if (!r.error_occurred && (r.run_type == Run::RT_Iteration || r.aggregate_name == "median"))
+        milliseconds_[r.run_name.str()] =
             r.GetAdjustedRealTime() * 1e3 / benchmark::GetTimeUnitMultiplier(r.time_unit);
     inner_->ReportRuns(runs);
   }
@@ -206,7 +207,7 @@ void PrintRatios(const std::map<std::string, double>& ms, std::FILE* out) {
   };
   const double literal = get("BM_FrameLiteral/1"), ring1 = get("BM_FrameRing/1"),
                ring2 = get("BM_FrameRing/2"), read = get("BM_StreamRead");
-  std::fprintf(out, "ratios (one run, real time)\n");
+  std::fprintf(out, "ratios (real time; the medians when repeated)\n");
   line("literal / ring schedule, 1 thread", literal, ring1, "target >= 10");
   line("ring 1 thread / ring 2 threads", ring1, ring2, "target >= 1.6 on 2+ cores");
   for (const int threads : {1, 2, 4, 8}) {

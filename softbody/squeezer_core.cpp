@@ -262,8 +262,7 @@ int SqueezerCore::RunRings() {
     const SqueezerJob job = squeezerJob_;
     RingSink* sinks = sinks_.data();
     sq::ParallelForBatches(job.vertexCount, kBatch, [&job, sinks](int begin, int end) {
-      RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
-      for (int i = begin; i < end; ++i) job.Execute(i, sink);
+      job.Execute(begin, end, sinks[sq::Jobs::WorkerIndex()]);
     });
   }
   GatherSinks();
@@ -407,9 +406,15 @@ bool SqueezerCore::UpdateMesh() {
   if (!meshChanged_) return true;
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
+    // The normals are redone where the written vertices are.
+    sq::NormalCalculator* normals = &normalCalculator_;
+    const bool marks = hasTriangles_;
     const auto write = [=](std::int32_t i) {
       const Vec3 p = FinitePosition(records[i], resets);
-      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) positions[targets[k]] = p;
+      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
+        positions[targets[k]] = p;
+        if (marks) normals->MarkMoved(static_cast<std::size_t>(targets[k]));
+      }
     };
     const std::int32_t* ring = ringList_.data();
     sq::ParallelFor(static_cast<int>(ringCount_), 256, [=](int n) { write(ring[n]); });
@@ -423,7 +428,7 @@ bool SqueezerCore::UpdateMesh() {
   }
   ReportResets(resetCount);
   const PhaseClock clock(Phase(&PhaseTimes::normals));
-  if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
+  if (hasTriangles_) normalCalculator_.Update(verticesPositions_, normals_);
   return true;
 }
 

@@ -118,8 +118,8 @@ class SqueezerCore {
   // false when inert (nothing written). A record whose position is no longer finite is put back
   // at rest first, so the mesh never gets a non-finite vertex; a frame that does so logs one
   // warning with the count. After a ring-schedule frame only the records that moved are
-  // written: the result is the same. The normals are recomputed whole, the copies of a vertex
-  // along a seam sharing one.
+  // written, and only the normals their triangles touch are recomputed: the result is the same.
+  // The copies of a vertex along a seam share one normal.
   bool UpdateMesh();
   // Whether the last UpdateMesh changed any position (the mesh needs no upload when not).
   bool MeshChanged() const { return meshChanged_; }
@@ -194,7 +194,6 @@ class SqueezerCore {
   bool meshAll_ = true;
   bool meshWritten_ = true;
   bool meshChanged_ = false;
-  std::vector<std::uint32_t> movedMesh_;  // mesh vertices written by the last UpdateMesh
   PhaseTimes* phaseTimes_ = nullptr;
   std::uint32_t restRequestsSeen_ = 0;
 };

@@ -62,16 +62,17 @@ void SqueezerJob::UpdatePressure(VertexData& r) const {
   }
 }
 
-float SqueezerJob::AcrossSqr(Vec3 p, const Touch& slot) {
-  const float dx = p.x - slot.pressureCurrentPosition.x;
-  const float dy = p.y - slot.pressureCurrentPosition.y;
+float SqueezerJob::AcrossSqr(Vec3 p, Vec3 finger) {
+  const float dx = p.x - finger.x;
+  const float dy = p.y - finger.y;
   return dx * dx + dy * dy;
 }
 
 bool SqueezerJob::Untouched(const VertexData& r) const {
   const Vec3 p = toPressureSpace.MultiplyPoint(r.current);
   for (const Touch* slot : {&touch0, &touch1, &touch2, &touch3})
-    if (slot->isActive && !(AcrossSqr(p, *slot) > moveRadiusSqr)) return false;
+    if (slot->isActive && !(AcrossSqr(p, slot->pressureCurrentPosition) > moveRadiusSqr))
+      return false;
   return (r.current - r.init).SqrMagnitude() < maxMoveDistanceSqr;
 }
 
@@ -84,7 +85,7 @@ void SqueezerJob::UpdateTouchPressure(const Touch& slot, VertexData& r, float& s
     p = toPressureSpace.MultiplyPoint(r.current);
     stale = false;
   }
-  const float d2 = AcrossSqr(p, slot);
+  const float d2 = AcrossSqr(p, slot.pressureCurrentPosition);
   if (d2 > moveRadiusSqr) return;
   const float f = 1.0f - d2 / moveRadiusSqr;
   stale = true;
@@ -156,6 +157,32 @@ void SqueezerJob::Execute(int index) const {
 
 void SqueezerJob::Execute(int index, RingSink& next) const {
   Run<Mode::Collect>(index, &next);
+}
+
+void SqueezerJob::Execute(int begin, int end, RingSink& next) const {
+  if (loopIndex != 0 || !AnyTouchActive()) {
+    for (int i = begin; i < end; ++i) Run<Mode::Collect>(i, &next);
+    return;
+  }
+  // The test of Untouched with the fingers, the matrix and the limits in locals: the stores into
+  // the records could otherwise alias them and have them reloaded for every record.
+  Vec3 fingers[4];
+  int active = 0;
+  for (const Touch* slot : {&touch0, &touch1, &touch2, &touch3})
+    if (slot->isActive) fingers[active++] = slot->pressureCurrentPosition;
+  const Mat4 m = toPressureSpace;
+  const float reach = moveRadiusSqr, limit = maxMoveDistanceSqr;
+  for (int i = begin; i < end; ++i) {
+    VertexData& v = vertexData[i];
+    const Vec3 p = m.MultiplyPoint(v.current);
+    bool near = false;
+    for (int f = 0; f < active; ++f) near |= !(AcrossSqr(p, fingers[f]) > reach);
+    if (!near && (v.current - v.init).SqrMagnitude() < limit) {
+      if (LoadRing(v) != 0) StoreRing(v, 0);
+      continue;
+    }
+    Run<Mode::Collect>(i, &next);
+  }
 }
 
 void SqueezerJob::Relax(int index, RingSink& next, bool shared) const {

@@ -102,6 +102,8 @@ struct SqueezerJob {
   // pressure or rest pass moved it without pressing it. A record marked by two workers at once
   // may be appended by both.
   void Execute(int index, RingSink& next) const;
+  // Execute(index, next) for every index in [begin, end), with the pass's constants loaded once.
+  void Execute(int begin, int end, RingSink& next) const;
   // A relaxation step of the ring schedule for a record of ring `loopIndex`: as Execute, but it
   // appends each record it marks to `next.indices` once (with `shared`, workers that reach the
   // same record at once claim it with an atomic exchange and only the winner lists it) and
@@ -120,7 +122,7 @@ struct SqueezerJob {
   // otherwise pass their running sums through memory.
   [[gnu::always_inline]] inline void UpdatePressure(VertexData& r) const;
   // The squared distance across the viewing direction from pressure-space point p to a finger.
-  [[gnu::always_inline]] static inline float AcrossSqr(Vec3 p, const Touch& slot);
+  [[gnu::always_inline]] static inline float AcrossSqr(Vec3 p, Vec3 finger);
   // Whether the pressure pass leaves the record where it is: no active finger within its drag
   // radius (so none presses it either) and within the distance limit, by the pass's own sums.
   [[gnu::always_inline]] inline bool Untouched(const VertexData& r) const;

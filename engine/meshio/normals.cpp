@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <unordered_map>
@@ -35,12 +36,60 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
   return group;
 }
 
-// The angle between two edges from one corner; 0 for a degenerate edge.
-float CornerAngle(Vec3 e1, Vec3 e2) {
-  const float l = e1.Magnitude() * e2.Magnitude();
-  if (!(l > 0.0f)) return 0.0f;
-  return std::acos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+// acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
+// needs): the library's acos was most of the time spent on normals.
+float ArcCos(float x) {
+  const float a = std::fabs(x);
+  const float p =
+      ((((((-0.0012624911f * a + 0.0066700901f) * a - 0.0170881256f) * a + 0.0308918810f) * a -
+         0.0501743046f) * a + 0.0889789874f) * a - 0.2145988016f) * a + 1.5707963050f;
+  const float r = std::sqrt(1.0f - a) * p;
+  return x < 0.0f ? 3.14159265358979f - r : r;
 }
+
+// The angle between two edges from one corner, given their lengths; 0 for a degenerate edge.
+float CornerAngle(Vec3 e1, Vec3 e2, float l1, float l2) {
+  const float l = l1 * l2;
+  if (!(l > 0.0f)) return 0.0f;
+  return ArcCos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+}
+
+// The angle-weighted unit normal of triangle `at` / 3 at each of its corners.
+void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, std::size_t at) {
+  const Vec3 a = p[tri[at]], b = p[tri[at + 1]], c = p[tri[at + 2]];
+  const Vec3 cross = Cross(b - a, c - a);
+  const float length = cross.Magnitude();
+  // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
+  // meshes).
+  const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+  // Each edge's length once: an edge and its reverse have the same length to the bit.
+  const Vec3 ab = b - a, bc = c - b, ca = a - c;
+  const float lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
+  corners[at] = cross * (CornerAngle(ab, -ca, lab, lca) * inverse);
+  corners[at + 1] = cross * (CornerAngle(bc, -ab, lbc, lab) * inverse);
+  corners[at + 2] = cross * (CornerAngle(ca, -bc, lca, lbc) * inverse);
+}
+
+// A group's normal from its corners, in their fixed order, written to each of its vertices.
+struct Sums {
+  const std::uint32_t* firstCorner;
+  const std::uint32_t* corners;
+  const Vec3* cornerNormals;
+  const std::uint32_t* firstMember;
+  const std::uint32_t* members;
+  Vec3* out;
+
+  void Write(int g) const {
+    const auto at = static_cast<std::size_t>(g);
+    if (firstMember[at] == firstMember[at + 1]) return;  // not the first vertex of a group
+    Vec3 sum;
+    for (std::uint32_t k = firstCorner[at]; k < firstCorner[at + 1]; ++k)
+      sum += cornerNormals[corners[k]];
+    const float length = sum.Magnitude();
+    const Vec3 n = length > 0.0f ? sum * (1.0f / length) : Vec3{};
+    for (std::uint32_t k = firstMember[at]; k < firstMember[at + 1]; ++k) out[members[k]] = n;
+  }
+};
 
 }  // namespace
 
@@ -73,6 +122,22 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
   std::vector<std::uint32_t> cursor(firstCorner_.begin(), firstCorner_.end() - 1);
   for (std::size_t c = 0; c < triangles_.size(); ++c)
     groupCorners_[cursor[group_[triangles_[c]]]++] = static_cast<std::uint32_t>(c);
+  firstMember_.assign(vertexCount + 1, 0);
+  for (std::size_t v = 0; v < vertexCount; ++v) ++firstMember_[group_[v] + 1];
+  for (std::size_t v = 0; v < vertexCount; ++v) firstMember_[v + 1] += firstMember_[v];
+  groupMembers_.resize(vertexCount);
+  cursor.assign(firstMember_.begin(), firstMember_.end() - 1);
+  for (std::size_t v = 0; v < vertexCount; ++v)
+    groupMembers_[cursor[group_[v]]++] = static_cast<std::uint32_t>(v);
+  moved_.assign(vertexCount, 0);
+  due_.assign(vertexCount, 0);
+}
+
+void NormalCalculator::NextEpoch() {
+  if (++epoch_ != 0) return;
+  std::fill(moved_.begin(), moved_.end(), 0u);
+  std::fill(due_.begin(), due_.end(), 0u);
+  epoch_ = 1;
 }
 
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
@@ -80,29 +145,43 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   const std::uint32_t* tri = triangles_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
+  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024,
+              [=](int f) { FaceCorners(p, tri, corners, 3 * static_cast<std::size_t>(f)); });
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
+                  groupMembers_.data(), normals.data()};
+  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) { sums.Write(g); });
+  computed_ = true;
+  NextEpoch();
+}
+
+void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> normals) {
+  if (!computed_) {
+    Compute(positions, normals);
+    return;
+  }
+  if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
+  const std::uint32_t epoch = epoch_;
+  const std::uint32_t* tri = triangles_.data();
+  const std::uint32_t* group = group_.data();
+  const std::uint32_t* moved = moved_.data();
+  std::uint32_t* due = due_.data();
+  const Vec3* p = positions.data();
+  Vec3* corners = cornerNormals_.data();
   ParallelFor(static_cast<int>(triangles_.size() / 3), 1024, [=](int f) {
     const std::size_t at = 3 * static_cast<std::size_t>(f);
-    const Vec3 a = p[tri[at]], b = p[tri[at + 1]], c = p[tri[at + 2]];
-    const Vec3 cross = Cross(b - a, c - a);
-    const float length = cross.Magnitude();
-    // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
-    // meshes).
-    const Vec3 unit = length > 0.0f ? cross / length : Vec3{};
-    corners[at] = unit * CornerAngle(b - a, c - a);
-    corners[at + 1] = unit * CornerAngle(c - b, a - b);
-    corners[at + 2] = unit * CornerAngle(a - c, b - c);
+    if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
+      return;
+    FaceCorners(p, tri, corners, at);
+    // Neighbouring triangles name the same groups: identical stores from several threads.
+    for (std::size_t k = at; k < at + 3; ++k)
+      std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
   });
-  const std::uint32_t* group = group_.data();
-  const std::uint32_t* first = firstCorner_.data();
-  const std::uint32_t* list = groupCorners_.data();
-  Vec3* out = normals.data();
-  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int v) {
-    const std::uint32_t g = group[v];
-    Vec3 sum;
-    for (std::uint32_t k = first[g]; k < first[g + 1]; ++k) sum += corners[list[k]];
-    const float length = sum.Magnitude();
-    out[v] = length > 0.0f ? sum / length : Vec3{};
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
+                  groupMembers_.data(), normals.data()};
+  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) {
+    if (due[g] == epoch) sums.Write(g);
   });
+  NextEpoch();
 }
 
 }  // namespace sq

@@ -2,9 +2,9 @@
 // Smooth vertex normals recomputed from positions, for meshes whose vertices move every frame.
 //
 // Built once from the triangle list (which must not change afterwards); Compute then runs in
-// two parallel passes (weighted face normals per triangle corner, then a sum per vertex over its
-// corners in a fixed order), so the result is the same to the bit whatever the number of worker
-// threads.
+// two parallel passes (weighted face normals per triangle corner, then a sum per group of copies
+// over its corners in a fixed order), so the result is the same to the bit whatever the number of
+// worker threads, and whether it was computed whole or updated where the mesh moved.
 //
 // Each triangle adds its unit normal weighted by its angle at the vertex, so a vertex's normal
 // does not lean towards the side where the triangulation happens to put more triangles (with
@@ -37,6 +37,15 @@ class NormalCalculator {
   // from the front (left-handed space). positions and normals hold VertexCount() entries.
   void Compute(std::span<const Vec3> positions, std::span<Vec3> normals);
 
+  // Incremental use, for meshes of which only a part moves: mark every vertex whose position
+  // changed since the last Compute or Update (several threads may mark different vertices at
+  // once), then Update recomputes only the triangles that use a marked vertex and the normals of
+  // those triangles' vertices (with all copies of each). The normals it leaves are those Compute
+  // gives for the same positions, to the bit. An Update with nothing computed before computes
+  // everything.
+  void MarkMoved(std::size_t vertex) { moved_[vertex] = epoch_; }
+  void Update(std::span<const Vec3> positions, std::span<Vec3> normals);
+
  private:
   NormalCalculator(std::span<const std::uint32_t> indices, std::size_t vertexCount,
                    std::vector<std::uint32_t> group);
@@ -46,7 +55,17 @@ class NormalCalculator {
   std::vector<std::uint32_t> group_;          // per vertex, the first vertex at its position
   std::vector<std::uint32_t> firstCorner_;    // per group, into groupCorners_, plus one end entry
   std::vector<std::uint32_t> groupCorners_;   // triangle corners of each group, in order
-  std::vector<Vec3> cornerNormals_;           // scratch of Compute, three a triangle
+  std::vector<std::uint32_t> firstMember_;    // per group, into groupMembers_, plus one end entry
+  std::vector<std::uint32_t> groupMembers_;   // the vertices of each group, in order
+  std::vector<Vec3> cornerNormals_;           // three a triangle, as last computed
+  bool computed_ = false;                     // cornerNormals_ hold the last positions'
+  // Incremental updates: a vertex marked moved, and a group whose normal is due, carry the
+  // current epoch; Compute and Update each start a new one.
+  std::uint32_t epoch_ = 1;
+  std::vector<std::uint32_t> moved_;          // per vertex
+  std::vector<std::uint32_t> due_;            // per group
+
+  void NextEpoch();
 };
 
 }  // namespace sq

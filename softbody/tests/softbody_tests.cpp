@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/jobs/jobs.h"
 #include "engine/log/log.h"
+#include "engine/meshio/normals.h"
 #include "softbody/squeezer_core.h"
 #include "softbody/squeezer_job.h"
 #include "softbody/squeezer_settings.h"
@@ -634,6 +636,45 @@ TEST(Schedules, RingAndLiteralGiveTheSameBitsAtOneTwoAndEightThreads) {
       EXPECT_TRUE(SameBits(&s.rotation, &reference.rotation, sizeof(Quat)));
     }
   }
+}
+
+TEST(Schedules, NormalsRedoneWhereTheRingsMovedEqualTheWholeRecomputeEveryFrame) {
+  // A small ball pressed and a larger one beside it that nothing reaches: each frame moves less
+  // than half the records, so the ring schedule only updates the normals its moves touch.
+  sq::MeshData mesh = sq::MakeGeodesicSphere(8);
+  const sq::MeshData far = sq::MakeGeodesicSphere(14);
+  const auto offset = static_cast<std::uint32_t>(mesh.positions.size());
+  for (const Vec3 p : far.positions) mesh.positions.push_back(p + Vec3{4, 0, 0});
+  for (const std::uint32_t i : far.indices) mesh.indices.push_back(i + offset);
+  const VertexCacheFile file = Bake(mesh);
+  std::vector<Vec3> expected(mesh.positions.size());
+  for (const int threads : {1, 4}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    sq::Jobs::SetWorkerCount(threads);
+    RecordingHost host;
+    SqueezerSettings settings;
+    SqueezerCore core;
+    core.Start(file.vertices, static_cast<int>(file.meshVertexCount), mesh.indices, host);
+    // The whole recompute, with the copies of a vertex found where the welded vertices rest.
+    sq::NormalCalculator whole(mesh.indices, core.VerticesPositions());
+    for (int frame = 0; frame < 24; ++frame) {
+      const float t = static_cast<float>(frame);
+      if (frame == 0) core.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+      if (frame == 4) core.StartTouch(1, {0.4f, 0.3f, -0.86f}, {0, 0, -1});
+      if (frame > 0 && frame < 14) core.UpdateTouch(0, Vec3{0.01f * t, -0.005f * t, -1});
+      if (frame > 4 && frame < 14) core.UpdateTouch(1, Vec3{0.4f, 0.3f - 0.01f * t, -0.86f});
+      if (frame == 14) core.StopTouch(0);
+      if (frame == 16) core.StopTouch(1);
+      core.UpdateJob(settings, 1.0f / 60.0f);
+      core.UpdateVertecies();
+      core.UpdateMesh();
+      whole.Compute(core.VerticesPositions(), expected);
+      ASSERT_EQ(std::memcmp(core.Normals().data(), expected.data(), expected.size() * sizeof(Vec3)),
+                0)
+          << "frame " << frame;
+    }
+  }
+  sq::Jobs::SetWorkerCount(0);
 }
 
 }  // namespace

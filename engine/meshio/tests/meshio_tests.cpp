@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -316,3 +317,42 @@ TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices
 }
 
 }  // namespace
+
+TEST(NormalCalculator, UpdatingWhereTheMeshMovedGivesTheWholeRecomputeToTheBit) {
+  const sq::MeshData m = sq::MakeGeodesicSphere(12);
+  const std::span<const sq::Vec3> rest(m.positions);
+  sq::NormalCalculator incremental(m.indices, rest), whole(m.indices, rest);
+  // A vertex with a copy at exactly its position: moving one copy must turn both normals.
+  std::map<std::tuple<float, float, float>, std::vector<std::size_t>> at;
+  for (std::size_t v = 0; v < rest.size(); ++v) at[{rest[v].x, rest[v].y, rest[v].z}].push_back(v);
+  std::size_t copied = rest.size();
+  for (const auto& [place, copies] : at)
+    if (copies.size() > 1) copied = copies.front();
+  ASSERT_LT(copied, rest.size());
+
+  std::vector<sq::Vec3> positions(rest.begin(), rest.end());
+  std::vector<sq::Vec3> a(positions.size()), b(positions.size());
+  const auto same = [&] {
+    whole.Compute(positions, b);
+    return std::memcmp(a.data(), b.data(), a.size() * sizeof(sq::Vec3)) == 0;
+  };
+  incremental.Update(positions, a);  // nothing computed yet: everything is
+  EXPECT_TRUE(same());
+  // Dents around a point that wanders over the sphere, a step that moves nothing, and the lone
+  // copy of a seam.
+  for (int step = 0; step < 6; ++step) {
+    const sq::Vec3 centre = sq::Vec3{std::sin(0.7f * step), 0.4f, std::cos(0.7f * step)}.Normalized();
+    if (step != 3)
+      for (std::size_t v = 0; v < positions.size(); ++v)
+        if ((rest[v] - centre).SqrMagnitude() < 0.1f) {
+          positions[v] = rest[v] * (0.9f - 0.01f * static_cast<float>(step));
+          incremental.MarkMoved(v);
+        }
+    if (step == 5) {
+      positions[copied] = rest[copied] * 1.2f;
+      incremental.MarkMoved(copied);
+    }
+    incremental.Update(positions, a);
+    EXPECT_TRUE(same()) << "step " << step;
+  }
+}
