@@ -40,7 +40,8 @@ class AdvertisementController {
 
  private:
   void InitAdvertisement(bool isPersonalData);
-  void ShowPaced(int& skipped, int skipCount, std::function<void()> onComplete);
+  // `call`: the public operation, for the trace.
+  void ShowPaced(const char* call, int& skipped, int skipCount, std::function<void()> onComplete);
   void ShowAvailable(std::function<void()> onComplete);
   static sq::Routine BannerRoutine(sq::ads::Advertisements& advertisements);
 

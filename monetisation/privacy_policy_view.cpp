@@ -1,5 +1,6 @@
 #include "monetisation/privacy_policy_view.h"
 
+#include "engine/trace/trace.h"
 #include "packages/tween/tween.h"
 
 void PrivacyPolicyView::Construct(PrivacyPolicyController& privacyPolicyController,
@@ -8,6 +9,9 @@ void PrivacyPolicyView::Construct(PrivacyPolicyController& privacyPolicyControll
   this->privacyPolicyController = &privacyPolicyController;
   this->advertisementController = &advertisementController;
   this->asyncProcessor = &asyncProcessor;
+  if (auto* t = sq::trace::Current())
+    t->Write("config", {{"what", "PrivacyPolicyView"},
+                        {"values", {{"fadeTime", sq::trace::Decimal(fadeTime)}}}});
   // The object goes at the end of the frame; the steps below still run.
   if (privacyPolicyController.WasAccepted()) GetScene().Destroy(Object());
   advertisementController.HideBanner();

@@ -2,6 +2,16 @@
 
 #include "engine/assets/scenes.h"
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
+
+void SceneLoader::OnCreate() {
+  if (auto* t = sq::trace::Current())
+    t->Write("config", {{"what", "SceneLoader"},
+                        {"values",
+                         {{"sceneId", sceneId},
+                          {"delay", sq::trace::Decimal(delay)},
+                          {"minWaitTime", sq::trace::Decimal(minWaitTime)}}}});
+}
 
 void SceneLoader::OnStart() {
   GetWorld().KeepAcrossSceneChange(Object());

@@ -31,6 +31,7 @@ class SceneLoader final : public sq::Component {
   float minWaitTime = 2.0f;
 
  protected:
+  void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
 

@@ -1,6 +1,6 @@
 // squish play [--variant soft|gadget] [--data-dir DIR] [--size WxH] [--scene PATH] [--fps]
-//             [--frame-stats]
-// The game in a window, in real time.
+//             [--frame-stats] [--trace FILE]
+// The game in a window, in real time; optionally writing its trace (docs/session-trace.md).
 
 #include <CLI/CLI.hpp>
 
@@ -12,9 +12,10 @@
 
 #include "app/commands/commands.h"
 #include "app/packages.h"
-#include "engine/app/app.h"
-#include "engine/assets/scenes.h"
 #include "effects/fps_display.h"
+#include "engine/app/app.h"
+#include "engine/app/trace_file.h"
+#include "engine/assets/scenes.h"
 #include "engine/log/log.h"
 #include "engine/scene/frame_stats.h"
 #include "shell/variant.h"
@@ -29,6 +30,7 @@ struct PlayArgs {
   std::string scene;
   bool fps = false;
   bool frameStats = false;
+  std::string trace;
 };
 
 // Shows the scene's frame-rate overlay, adding one when the scene has none.
@@ -38,14 +40,7 @@ void ShowFrameRate(sq::Scene& scene) {
   fps->shown = true;
 }
 
-int Play(const PlayArgs& args) {
-  int width = 0, height = 0;
-  if (std::sscanf(args.size.c_str(), "%dx%d", &width, &height) != 2 || width < 64 ||
-      height < 64 || width > 8192 || height > 8192) {
-    std::fprintf(stderr, "squish play: --size %s: expected WIDTHxHEIGHT, e.g. 540x960\n",
-                 args.size.c_str());
-    return 2;
-  }
+int PlayIn(const PlayArgs& args, int width, int height, sq::TraceFile* trace) {
   std::string error;
   auto app = sq::App::Create(
       {.width = width, .height = height, .dataDir = args.dataDir, .assetsRoot = args.assets}, &error);
@@ -56,6 +51,7 @@ int Play(const PlayArgs& args) {
                  error.c_str());
     return 1;
   }
+  if (trace) trace->Attach(*app);
   InstallPackages(*app);
   if (!app->Scenes().CheckScenes()) return 2;
   // The main scene's installer builds the chosen game when the boot scene loads it.
@@ -72,6 +68,26 @@ int Play(const PlayArgs& args) {
   return status;
 }
 
+int Play(const PlayArgs& args) {
+  int width = 0, height = 0;
+  if (std::sscanf(args.size.c_str(), "%dx%d", &width, &height) != 2 || width < 64 || height < 64 ||
+      width > 8192 || height > 8192) {
+    std::fprintf(stderr, "squish play: --size %s: expected WIDTHxHEIGHT, e.g. 540x960\n",
+                 args.size.c_str());
+    return 2;
+  }
+  if (args.trace.empty()) return PlayIn(args, width, height, nullptr);
+  std::string error;
+  auto trace = sq::TraceFile::Open(
+      args.trace, {{"variant", args.variant}, {"scene", sq::trace::TextOrNull(args.scene)}},
+      &error);
+  if (!trace) {
+    std::fprintf(stderr, "squish play: %s\n", error.c_str());
+    return 2;
+  }
+  return trace->End(PlayIn(args, width, height, trace.get()));
+}
+
 }  // namespace
 
 void RegisterPlayCommand(CLI::App& app) {
@@ -86,6 +102,8 @@ void RegisterPlayCommand(CLI::App& app) {
   cmd->add_flag("--fps", args->fps, "Show the frame rate (F3 shows and hides it)");
   cmd->add_flag("--frame-stats", args->frameStats,
                 "At the end, print the frame time split and the median and 95th percentile");
+  cmd->add_option("--trace", args->trace,
+                  "Write what happens, event by event, to this file (docs/session-trace.md)");
   cmd->callback([args] {
     const int status = Play(*args);
     std::exit(status);

@@ -1,6 +1,9 @@
-// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR] [--frame-stats]
-// Plays a scripted session (docs/sessions.md). Exit status: 0 every step ran, 1 a step failed,
-// 2 the script or its scene is malformed.
+// squish run SCRIPT [--headless] [--screenshots DIR] [--data-dir DIR] [--assets DIR]
+// [--frame-stats]
+//            [--trace FILE]
+// Plays a scripted session (docs/sessions.md), optionally writing its trace
+// (docs/session-trace.md). Exit status: 0 every step ran, 1 a step failed, 2 the script or its
+// scene is malformed.
 
 #include <CLI/CLI.hpp>
 
@@ -17,6 +20,7 @@
 #include "engine/app/app.h"
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
+#include "engine/app/trace_file.h"
 #include "engine/assets/scenes.h"
 #include "engine/scene/frame_stats.h"
 #include "shell/variant.h"
@@ -31,6 +35,7 @@ struct RunArgs {
   std::string dataDir;
   std::string assets;
   bool frameStats = false;
+  std::string trace;
 };
 
 // A new private folder under the system's temporary folder, removed with everything in it when
@@ -54,13 +59,7 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
-int RunSession(const RunArgs& args) {
-  const sq::SessionParse parsed = sq::LoadSessionScript(args.script);
-  if (!parsed) {
-    std::fprintf(stderr, "%s\n", parsed.error.c_str());
-    return 2;
-  }
-  const sq::SessionScript& script = *parsed.script;
+int PlaySession(const RunArgs& args, const sq::SessionScript& script, sq::TraceFile* trace) {
   // Sessions are demos and tests: they never touch the player's data folder. Without
   // --data-dir each run starts from an empty one of its own; it outlives the App.
   std::optional<TemporaryFolder> fresh;
@@ -91,6 +90,7 @@ int RunSession(const RunArgs& args) {
           error.c_str(), args.script.c_str());
     return 1;
   }
+  if (trace) trace->Attach(*app);
   InstallPackages(*app);
   const std::filesystem::path dir =
       args.screenshots.empty()
@@ -125,6 +125,33 @@ int RunSession(const RunArgs& args) {
   return 0;
 }
 
+// The start line: the script's variant and scene; null for what it leaves to the game (or when
+// it could not be read).
+sq::trace::Fields StartOf(const sq::SessionParse& parsed) {
+  if (!parsed) return {{"variant", nullptr}, {"scene", nullptr}};
+  return {{"variant", sq::trace::TextOrNull(parsed->variant)},
+          {"scene", sq::trace::TextOrNull(parsed->scene)}};
+}
+
+int RunSession(const RunArgs& args) {
+  const sq::SessionParse parsed = sq::LoadSessionScript(args.script);
+  std::unique_ptr<sq::TraceFile> trace;
+  if (!args.trace.empty()) {
+    std::string error;
+    trace = sq::TraceFile::Open(args.trace, StartOf(parsed), &error);
+    if (!trace) {
+      std::fprintf(stderr, "squish run: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  int status = 2;
+  if (parsed)
+    status = PlaySession(args, *parsed.script, trace.get());
+  else
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+  return trace ? trace->End(status) : status;
+}
+
 }  // namespace
 
 void RegisterRunCommand(CLI::App& app) {
@@ -138,6 +165,8 @@ void RegisterRunCommand(CLI::App& app) {
   cmd->add_option("--assets", args->assets, "The assets tree (default: the game's)");
   cmd->add_flag("--frame-stats", args->frameStats,
                 "At the end, print the frame time split and the median and 95th percentile");
+  cmd->add_option("--trace", args->trace,
+                  "Write what happens, event by event, to this file (docs/session-trace.md)");
   cmd->callback([args] {
     const int status = RunSession(*args);
     std::fflush(stdout);

@@ -16,6 +16,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/stored_settings.h"
+#include "engine/trace/trace.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -228,6 +229,28 @@ struct Steps {
   Vec2 ToInput(Vec2 p) const {
     return {p.x, static_cast<float>(app.GetInput().ScreenHeight()) - p.y};
   }
+  // One touch step at a script pixel.
+  void Feed(SessionScript::TouchKind kind, int id, Vec2 pixel) {
+    static constexpr const char* kKinds[] = {"down", "move", "up"};
+    const auto k = static_cast<std::size_t>(kind);
+    if (auto* t = trace::Current())
+      t->Write("input", {{"kind", kKinds[k]},
+                         {"id", id},
+                         {"pos", {trace::Decimal(pixel.x), trace::Decimal(pixel.y)}}});
+    Input& input = app.GetInput();
+    const Vec2 p = ToInput(pixel);
+    switch (kind) {
+      case SessionScript::TouchKind::Down:
+        input.TouchDown(id, p);
+        break;
+      case SessionScript::TouchKind::Move:
+        input.TouchMove(id, p);
+        break;
+      case SessionScript::TouchKind::Up:
+        input.TouchUp(id, p);
+        break;
+    }
+  }
   bool Fail(std::string message) {
     result.ok = false;
     result.error = std::move(message);
@@ -243,35 +266,30 @@ struct Steps {
     return true;
   }
   bool Run(const SessionScript::Touch& s) {
-    Input& input = app.GetInput();
-    const Vec2 p = ToInput(s.pixel);
-    switch (s.kind) {
-      case SessionScript::TouchKind::Down: input.TouchDown(s.id, p); break;
-      case SessionScript::TouchKind::Move: input.TouchMove(s.id, p); break;
-      case SessionScript::TouchKind::Up: input.TouchUp(s.id, p); break;
-    }
+    Feed(s.kind, s.id, s.pixel);
     return true;
   }
   bool Run(const SessionScript::Drag& s) {
-    Input& input = app.GetInput();
-    input.TouchDown(s.id, ToInput(s.from));
+    Feed(SessionScript::TouchKind::Down, s.id, s.from);
     Frames(1);
     for (int i = 1; i <= s.frames; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(s.frames);
-      input.TouchMove(s.id, ToInput(s.from + (s.to - s.from) * t));
+      Feed(SessionScript::TouchKind::Move, s.id, s.from + (s.to - s.from) * t);
       Frames(1);
     }
-    input.TouchUp(s.id, ToInput(s.to));
+    Feed(SessionScript::TouchKind::Up, s.id, s.to);
     Frames(1);
     return true;
   }
   bool Run(const SessionScript::Key& s) {
     const Key key = KeyFromName(s.name);
     if (key == Key::Unknown) return Fail("unknown key '" + s.name + "'");
+    if (auto* t = trace::Current()) t->Write("input", {{"kind", "key"}, {"key", s.name}});
     app.GetInput().KeyPress(key);
     return true;
   }
   bool Run(const SessionScript::TypedText& s) {
+    if (auto* t = trace::Current()) t->Write("input", {{"kind", "text"}, {"text", s.text}});
     app.GetInput().TypeText(s.text);
     return true;
   }
@@ -304,9 +322,10 @@ struct Steps {
                   (target.error.empty() ? "nothing of that name or type is shown to tap"
                                         : target.error));
     }
-    input.TouchDown(s.id, *target.point);
+    const Vec2 pixel = ToInput(*target.point);  // the same flip takes input back to script pixels
+    Feed(SessionScript::TouchKind::Down, s.id, pixel);
     Frames(1);
-    input.TouchUp(s.id, *target.point);
+    Feed(SessionScript::TouchKind::Up, s.id, pixel);
     Frames(1);
     return true;
   }

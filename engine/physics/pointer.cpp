@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/assets/traced.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
+#include "engine/trace/trace.h"
 
 namespace sq {
 
@@ -35,12 +37,17 @@ SceneObject* HandlerTarget(SceneObject* hit) {
 
 // Calls `call` on every live handler of type H on `o`, in component order. Handlers are taken
 // first, then each is checked again right before its call, since an earlier one may disable it.
+// Calls to the handlers of a 3D target (pressed through a collider, not the UI) go to the trace
+// as `kind` ("press", "release", "leave", "click").
 template <typename H, typename Call>
-void Deliver(SceneObject* o, Call&& call) {
+void Deliver(SceneObject* o, bool threeD, const char* kind, Call&& call) {
   if (!o || o->IsDestroyed() || !o->ActiveInHierarchy()) return;
   for (H* h : o->GetComponents<H>()) {
     auto* c = dynamic_cast<Component*>(h);
-    if (c && Live(*c)) call(*h);
+    if (!c || !Live(*c)) continue;
+    if (auto* t = trace::Current(); t && threeD)
+      t->Write("pointer", TracedComponent(*c, {{"kind", kind}}));
+    call(*h);
   }
 }
 
@@ -130,16 +137,18 @@ void PointerDispatcher::Dispatch(const Input& input, Scene& scene) {
       *p = Pointer{.fingerId = touch.fingerId,
                    .pressed = u.target,
                    .over = true,
-                   .pressPosition = touch.position};
+                   .pressPosition = touch.position,
+                   .threeD = !u.overUi};
       fill(u, u.target);
-      Deliver<PointerPressHandler>(u.target, [&](PointerPressHandler& h) { h.OnPointerPress(ev); });
+      Deliver<PointerPressHandler>(u.target, p->threeD, "press",
+                                   [&](PointerPressHandler& h) { h.OnPointerPress(ev); });
       if (u.hit) {
         PointerEvent press = ev;
         press.target = &u.hit->Object();
         press.hitObject = press.target;
         press.hit = u.hit;
         press.overUi = false;
-        Deliver<ColliderPressHandler>(press.target,
+        Deliver<ColliderPressHandler>(press.target, false, nullptr,
                                       [&](ColliderPressHandler& h) { h.OnColliderPress(press); });
       }
       continue;
@@ -163,7 +172,7 @@ void PointerDispatcher::Dispatch(const Input& input, Scene& scene) {
         const bool over = u.target == pressed;
         if (p->over && !over) {
           fill(u, pressed);
-          Deliver<PointerLeaveHandler>(pressed,
+          Deliver<PointerLeaveHandler>(pressed, p->threeD, "leave",
                                        [&](PointerLeaveHandler& h) { h.OnPointerLeave(ev); });
         }
         p->over = over;
@@ -172,17 +181,17 @@ void PointerDispatcher::Dispatch(const Input& input, Scene& scene) {
       case TouchPhase::Ended: {
         const Under u = Look(touch.position, scene);
         fill(u, pressed);
-        Deliver<PointerReleaseHandler>(pressed,
+        Deliver<PointerReleaseHandler>(pressed, p->threeD, "release",
                                        [&](PointerReleaseHandler& h) { h.OnPointerRelease(ev); });
         if (u.target == pressed)
-          Deliver<PointerClickHandler>(pressed,
+          Deliver<PointerClickHandler>(pressed, p->threeD, "click",
                                        [&](PointerClickHandler& h) { h.OnPointerClick(ev); });
         break;
       }
       case TouchPhase::Cancelled: {
         ev.target = pressed;
         ev.cancelled = true;
-        Deliver<PointerReleaseHandler>(pressed,
+        Deliver<PointerReleaseHandler>(pressed, p->threeD, "release",
                                        [&](PointerReleaseHandler& h) { h.OnPointerRelease(ev); });
         break;
       }

@@ -133,6 +133,7 @@ class PointerDispatcher {
     Ref<SceneObject> pressed;
     bool over = true;
     Vec2 pressPosition;
+    bool threeD = false;  // pressed through a collider, not the UI
   };
   Under Look(Vec2 screenPosition, Scene& scene) const;
   std::optional<Ray> RayThrough(Vec2 screenPosition, Scene& scene) const;

@@ -267,7 +267,7 @@ SqliteStoredSettings::OpenResult SqliteStoredSettings::TryOpen(std::string& erro
                  file_.string());
       continue;
     }
-    values_.SetInt(key, static_cast<std::int32_t>(value));
+    values_.Restore(key, static_cast<std::int32_t>(value));
   }
   sqlite3_finalize(all);
   if (r != SQLITE_DONE) return fail("reading the table");

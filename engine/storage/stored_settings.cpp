@@ -1,8 +1,16 @@
 #include "engine/storage/stored_settings.h"
 
+#include "engine/trace/trace.h"
+
 namespace sq {
 
 void MemoryStoredSettings::SetInt(std::string_view key, std::int32_t value) {
+  if (auto* t = trace::Current())
+    t->Write("store", {{"op", "set"}, {"key", key}, {"value", value}});
+  Restore(key, value);
+}
+
+void MemoryStoredSettings::Restore(std::string_view key, std::int32_t value) {
   const auto it = values_.find(key);
   if (it != values_.end())
     it->second = value;
@@ -20,6 +28,8 @@ bool MemoryStoredSettings::HasKey(std::string_view key) const {
 }
 
 void MemoryStoredSettings::DeleteKey(std::string_view key) {
+  if (auto* t = trace::Current())
+    t->Write("store", {{"op", "delete"}, {"key", key}, {"value", nullptr}});
   const auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
 }

@@ -34,6 +34,9 @@ class MemoryStoredSettings final : public StoredSettings {
   void DeleteKey(std::string_view key) override;
 
   std::size_t Count() const { return values_.size(); }
+  // Stores `value` as one read back from elsewhere (a file being opened): the same as SetInt,
+  // but not reported as a write.
+  void Restore(std::string_view key, std::int32_t value);
 
  private:
   std::map<std::string, std::int32_t, std::less<>> values_;

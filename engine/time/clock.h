@@ -16,6 +16,7 @@ class FrameClock {
     unscaledDeltaTime_ = static_cast<float>(realSeconds);
     deltaTime_ = static_cast<float>(realSeconds * timeScale_);
     unscaledTime_ += realSeconds;
+    frameStartTime_ = time_;
     time_ += realSeconds * timeScale_;
     ++frameCount_;
   }
@@ -26,6 +27,8 @@ class FrameClock {
   float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
   // Scaled seconds since start.
   double Time() const { return time_; }
+  // Scaled seconds since start when this frame began: Time() before its tick.
+  double FrameStartTime() const { return frameStartTime_; }
   // Real seconds since start.
   double UnscaledTime() const { return unscaledTime_; }
   // Frames ticked so far; the first frame is 1.
@@ -39,6 +42,7 @@ class FrameClock {
   float deltaTime_ = 0;
   float unscaledDeltaTime_ = 0;
   double time_ = 0;
+  double frameStartTime_ = 0;
   double unscaledTime_ = 0;
   double timeScale_ = 1;
   std::int64_t frameCount_ = 0;

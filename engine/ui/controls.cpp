@@ -1,5 +1,6 @@
 #include "engine/ui/controls.h"
 
+#include "engine/trace/trace.h"
 #include "engine/ui/canvas.h"
 
 namespace sq {
@@ -83,7 +84,9 @@ void Selectable::OnPointerLeave(const PointerEvent& e) {
 // ---- Button ----------------------------------------------------------------------------------
 
 void Button::Press() {
-  if (IsInteractable()) onClick.Raise();
+  if (!IsInteractable()) return;
+  if (auto* t = trace::Current()) t->Write("click", {{"obj", Object().Name()}, {"type", "Button"}});
+  onClick.Raise();
 }
 
 void Button::OnPointerClick(const PointerEvent&) {
@@ -96,6 +99,8 @@ void Toggle::SetIsOn(bool on) {
   if (on == isOn_) return;
   isOn_ = on;
   ShowGraphic();
+  if (auto* t = trace::Current())
+    t->Write("click", {{"obj", Object().Name()}, {"type", "Toggle"}, {"value", on}});
   onValueChanged.Raise(on);
 }
 

@@ -8,10 +8,12 @@ void PhysicsElementsSwitchBase::AppendElementCalls(bool on,
 }
 
 void MultiplePhysicsElementsSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   if (switchEnable) ForEach([](PhysicsElement& e) { e.Enable(); });
 }
 
 void MultiplePhysicsElementsSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   if (switchDisable) ForEach([](PhysicsElement& e) { e.Disable(); });
 }
 
@@ -21,18 +23,22 @@ void MultiplePhysicsElementsSwitch::AppendCalls(bool on,
 }
 
 void PhysicsElementInteractableSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   if (switchEnable) ForEach([](PhysicsElement& e) { e.SetInteractable(true); });
 }
 
 void PhysicsElementInteractableSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   if (switchDisable) ForEach([](PhysicsElement& e) { e.SetInteractable(false); });
 }
 
 void EnableInteractableDisableElementSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   ForEach([](PhysicsElement& e) { e.SetInteractable(true); });
 }
 
 void EnableInteractableDisableElementSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   ForEach([](PhysicsElement& e) {
     e.SetInteractable(false);
     e.Disable();

@@ -6,14 +6,20 @@ void Loop::OnCreate() {
 }
 
 void Loop::Enable() {
+  TraceEnablable(*this, "Enable", true);
   if (stopping_) return ReportRefusedReentry(*this, "Enable");
   Stop();
   routine_ = StartRoutine(Run());
 }
 
 void Loop::Disable() {
+  TraceEnablable(*this, "Disable", false);
   if (stopping_) return ReportRefusedReentry(*this, "Disable");
   Stop();
+}
+
+bool Loop::WouldChange(bool value) const {
+  return !stopping_ && Running() != value;
 }
 
 bool Loop::Running() const {

@@ -22,6 +22,8 @@ class Loop final : public sq::Component,
  public:
   void Enable() override;
   void Disable() override;
+  // Enable starts a loop that is not running (one that is, restarts), Disable stops one.
+  bool WouldChange(bool value) const override;
   // A routine is running (it also ends when the object is deactivated).
   bool Running() const;
 

@@ -8,6 +8,7 @@ void PhysicsElement::OnCreate() {
 }
 
 void PhysicsElement::Enable() {
+  TraceEnablable(*this, "Enable", true);
   if (isEnabled_) return;
   if (running_) return ReportRefusedReentry(*this, "Enable");
   running_ = true;
@@ -18,6 +19,7 @@ void PhysicsElement::Enable() {
 }
 
 void PhysicsElement::Disable() {
+  TraceEnablable(*this, "Disable", false);
   if (!isEnabled_) return;
   if (running_) return ReportRefusedReentry(*this, "Disable");
   running_ = true;
@@ -25,6 +27,10 @@ void PhysicsElement::Disable() {
   onDisable.Raise();
   running_ = false;
   isEnabled_ = false;
+}
+
+bool PhysicsElement::WouldChange(bool value) const {
+  return !running_ && isEnabled_ != value;
 }
 
 void PhysicsElement::AppendCalls(bool on, std::vector<gadget::WiringCall>& out) const {

@@ -33,6 +33,7 @@ class PhysicsElement : public sq::Component,
   void Enable() override;
   // The same towards off: ToOff() on every switch, onDisable, then IsEnabled false.
   void Disable() override;
+  bool WouldChange(bool value) const override;
   // Changes only whether pointer input is obeyed; the state, switches and events are untouched.
   void SetInteractable(bool newInteractable) { isInteractable = newInteractable; }
 

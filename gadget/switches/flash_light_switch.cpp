@@ -16,11 +16,15 @@ sq::Flashlight* FlashLightSwitch::Light() {
 }
 
 void FlashLightSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   StopBlinking();
   blinkingRoutine_ = StartRoutine(Blink());
 }
 
-void FlashLightSwitch::ToOff() { StopBlinking(); }
+void FlashLightSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
+  StopBlinking();
+}
 
 void FlashLightSwitch::StopBlinking() {
   if (blinkingRoutine_) StopRoutine(blinkingRoutine_);

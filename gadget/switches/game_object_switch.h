@@ -11,8 +11,14 @@ class GameObjectSwitch : public sq::Component, public Main::Scripts::ISwitch::IS
   sq::Ref<sq::SceneObject> objectToSwitch;
   bool invert = false;
 
-  void ToOn() override { SetActive(!invert); }
-  void ToOff() override { SetActive(invert); }
+  void ToOn() override {
+    TraceSwitch(*this, "ToOn");
+    SetActive(!invert);
+  }
+  void ToOff() override {
+    TraceSwitch(*this, "ToOff");
+    SetActive(invert);
+  }
 
  private:
   void SetActive(bool active);

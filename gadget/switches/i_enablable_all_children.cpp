@@ -16,10 +16,12 @@ std::vector<IEnablable*> IEnablableAllChildren::Enablables() const {
 }
 
 void IEnablableAllChildren::Enable() {
+  TraceEnablable(*this, "Enable", true);
   for (IEnablable* e : Enablables()) e->Enable();
 }
 
 void IEnablableAllChildren::Disable() {
+  TraceEnablable(*this, "Disable", false);
   for (IEnablable* e : Enablables()) e->Disable();
 }
 

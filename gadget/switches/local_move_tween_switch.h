@@ -9,6 +9,12 @@
 
 class LocalMoveTweenSwitch : public LocalMovePositions, public Main::Scripts::ISwitch::ISwitch {
  public:
-  void ToOn() override { MoveTo(onPosition, inTime); }
-  void ToOff() override { MoveTo(offPosition, outTime); }
+  void ToOn() override {
+    TraceSwitch(*this, "ToOn");
+    MoveTo(onPosition, inTime);
+  }
+  void ToOff() override {
+    TraceSwitch(*this, "ToOff");
+    MoveTo(offPosition, outTime);
+  }
 };

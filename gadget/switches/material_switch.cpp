@@ -6,9 +6,11 @@ void MaterialSwitch::OnCreate() {
 }
 
 void MaterialSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   if (meshRenderer) meshRenderer->SetSharedMaterial(downMaterial);
 }
 
 void MaterialSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   if (meshRenderer) meshRenderer->SetSharedMaterial(defaultMaterial);
 }

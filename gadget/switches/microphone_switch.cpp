@@ -16,11 +16,13 @@ sq::MicrophoneRecorder& MicrophoneSwitch::Recorder() {
 }
 
 void MicrophoneSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   if (audioSource) audioSource->Stop();
   Recorder().StartRecording(kMaxRecordSeconds);
 }
 
 void MicrophoneSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   const sq::Ref<MicrophoneSwitch> self(this);
   Recorder().StopRecording(CheckFileName("Microphone_record"),
                            [self](sq::ClipPtr clip, std::string name) {

@@ -7,6 +7,12 @@ void MoveTweenSwitch::OnCreate() {
   offPosition = GetTransform().Position();
 }
 
-void MoveTweenSwitch::ToOn() { sq::tween::Move(GetTransform(), onPosition, inTime); }
+void MoveTweenSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
+  sq::tween::Move(GetTransform(), onPosition, inTime);
+}
 
-void MoveTweenSwitch::ToOff() { sq::tween::Move(GetTransform(), offPosition, outTime); }
+void MoveTweenSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
+  sq::tween::Move(GetTransform(), offPosition, outTime);
+}

@@ -13,8 +13,14 @@ class MuteSwitch : public sq::Component, public Main::Scripts::ISwitch::ISwitch 
  public:
   std::vector<sq::Ref<sq::AudioSource>> audioSources;
 
-  void ToOn() override { SetMute(true); }
-  void ToOff() override { SetMute(false); }
+  void ToOn() override {
+    TraceSwitch(*this, "ToOn");
+    SetMute(true);
+  }
+  void ToOff() override {
+    TraceSwitch(*this, "ToOff");
+    SetMute(false);
+  }
 
  private:
   void SetMute(bool mute);

@@ -5,9 +5,11 @@ void SoundSwitch::OnCreate() {
 }
 
 void SoundSwitch::ToOn() {
+  TraceSwitch(*this, "ToOn");
   if (audioSource) audioSource->Play();
 }
 
 void SoundSwitch::ToOff() {
+  TraceSwitch(*this, "ToOff");
   if (audioSource) audioSource->Stop();
 }

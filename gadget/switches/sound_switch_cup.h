@@ -12,9 +12,18 @@ class SoundSwitchCUP : public sq::Component, public Main::Scripts::ISwitch::ISwi
  public:
   sq::Ref<sq::AudioSource> audioSource;
 
-  void ToOn() override { Play(); }
-  void ToOff() override { Play(); }
-  void ToValue(bool) override { Play(); }
+  void ToOn() override {
+    TraceSwitch(*this, "ToOn");
+    Play();
+  }
+  void ToOff() override {
+    TraceSwitch(*this, "ToOff");
+    Play();
+  }
+  void ToValue(bool value) override {
+    TraceSwitch(*this, "ToValue", value);
+    Play();
+  }
 
  protected:
   void OnCreate() override;

@@ -6,6 +6,7 @@
 
 #include "engine/assets/registry.h"
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
 #include "engine/ui/controls.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -33,6 +34,18 @@ T* ComponentInTree(SceneObject& root, std::string_view name) {
 HouseAdvertisements::HouseAdvertisements(World& world, const HouseAdSettings& settings,
                                          Random& random)
     : world_(world), settings_(settings), random_(random) {
+  if (auto* t = trace::Current()) {
+    trace::Fields ads = trace::Fields::array();
+    for (const HouseAd& ad : settings.ads) ads.push_back(ad.name);
+    t->Write("config", {{"what", "HouseAds"},
+                        {"values",
+                         {{"fillRate", trace::Decimal(settings.fillRate)},
+                          {"loadTime", trace::Decimal(settings.loadTime)},
+                          {"closeCountdown", trace::Decimal(settings.closeCountdown)},
+                          {"frequencyCap", trace::Decimal(settings.frequencyCap)},
+                          {"bannerHeight", trace::Decimal(settings.bannerHeight)},
+                          {"ads", ads}}}});
+  }
   hook_ = world_.AddFrameHook(FramePhase::LateUpdate, [this] { Update(); });
   world_.SetService<Advertisements>(this);
 }

@@ -11,11 +11,13 @@
 // others while a signal is being delivered.
 
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 
 #include "engine/event/event.h"
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
 #include "packages/di/detail/type_name.h"
 
 namespace sq::di {
@@ -53,6 +55,8 @@ class SignalBus {
   bool Fire(const S& signal) {
     Channel<S>* c = Find<S>("fire");
     if (c == nullptr) return false;
+    if (auto* t = trace::Current())
+      t->Write("signal", {{"type", ShortTypeName<S>()}, {"item", TracedItem(signal)}});
     c->event.Raise(signal);
     return true;
   }
@@ -64,6 +68,21 @@ class SignalBus {
   }
 
  private:
+  // The signal's class name without its namespaces.
+  template <typename S>
+  static std::string ShortTypeName() {
+    const std::string name = detail::TypeName(typeid(S));
+    const std::size_t colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+  }
+  // The name of the toy a signal carries (ItemSettings()), or null.
+  template <typename S>
+  static trace::Fields TracedItem(const S& signal) {
+    if constexpr (requires { signal.ItemSettings()->ItemName(); })
+      if (const auto* item = signal.ItemSettings()) return item->ItemName();
+    return nullptr;
+  }
+
   struct ChannelBase {
     virtual ~ChannelBase() = default;
   };

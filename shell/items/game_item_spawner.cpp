@@ -1,6 +1,7 @@
 #include "shell/items/game_item_spawner.h"
 
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
 
 namespace Main::Scripts {
 
@@ -25,10 +26,16 @@ void GameItemSpawner::CreateGameItem() {
     return;
   }
   gameItem = &prefab->Instantiate(*scene);
+  if (auto* t = sq::trace::Current())
+    t->Write("spawn", {{"obj", gameItem->Name()}, {"what", "toy"}});
 }
 
 void GameItemSpawner::DestroyGameItem() {
-  if (sq::SceneObject* current = gameItem.Get()) current->GetScene().Destroy(*current);
+  if (sq::SceneObject* current = gameItem.Get()) {
+    if (auto* t = sq::trace::Current())
+      t->Write("despawn", {{"obj", current->Name()}, {"what", "toy"}});
+    current->GetScene().Destroy(*current);
+  }
   gameItem = nullptr;
 }
 

@@ -1,6 +1,18 @@
 #include "shell/items/items_manager.h"
 
+#include "engine/trace/trace.h"
+
 namespace Main::Scripts {
+
+namespace {
+
+void TraceSelection(const Settings::GameItemSettings* item) {
+  if (auto* t = sq::trace::Current())
+    t->Write("select",
+             {{"item", item ? sq::trace::Fields(item->ItemName()) : sq::trace::Fields()}});
+}
+
+}  // namespace
 
 ItemsManager::ItemsManager(Settings::GameItemList& items, sq::StoredSettings& store)
     : items(items) {
@@ -10,6 +22,12 @@ ItemsManager::ItemsManager(Settings::GameItemList& items, sq::StoredSettings& st
       break;
     }
   }
+  TraceSelection(selectedItem);
+}
+
+void ItemsManager::SelectItem(Settings::GameItemSettings* item) {
+  TraceSelection(item);
+  selectedItem = item;
 }
 
 }  // namespace Main::Scripts

@@ -17,7 +17,7 @@ class ItemsManager {
 
   // The toy the play area creates; null until one is selected when no toy was unlocked.
   Settings::GameItemSettings* SelectedItem() const { return selectedItem; }
-  void SelectItem(Settings::GameItemSettings* item) { selectedItem = item; }
+  void SelectItem(Settings::GameItemSettings* item);
 
  private:
   Settings::GameItemList& items;

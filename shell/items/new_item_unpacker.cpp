@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
 #include "shell/items/on_preview_item_click_signal.h"
 
 namespace Main::Scripts {
@@ -46,6 +47,8 @@ void NewItemUnpacker::ShowPreview() {
   const std::shared_ptr<sq::Template> preview = itemSettings->PreveiwPrefab().GetPrefab(*resources);
   if (!preview) return;
   sq::SceneObject& copy = preview->Instantiate(GetScene());
+  if (auto* t = sq::trace::Current())
+    t->Write("spawn", {{"obj", copy.Name()}, {"what", "preview"}});
   copy.SetParent(&Object(), true);
   previewToyView = copy.GetComponent<PreviewToyView>();
   if (!previewToyView) {
@@ -62,6 +65,10 @@ void NewItemUnpacker::OnItemClick() {
   signalBus->Fire(OnPreviewItemClickSignal(itemSettings));
 }
 
-void NewItemUnpacker::Destroy() { GetScene().Destroy(Object()); }
+void NewItemUnpacker::Destroy() {
+  if (auto* t = sq::trace::Current(); t && previewToyView)
+    t->Write("despawn", {{"obj", previewToyView->Object().Name()}, {"what", "preview"}});
+  GetScene().Destroy(Object());
+}
 
 }  // namespace Main::Scripts

@@ -1,6 +1,7 @@
 #include "shell/items/new_item_unpacker_spawner.h"
 
 #include "engine/random/random.h"
+#include "engine/trace/trace.h"
 
 namespace Main::Scripts {
 
@@ -42,10 +43,16 @@ void NewItemUnpackerSpawner::CreateNewLockedItem() {
   Settings::GameItemSettings* toy =
       DrawItem(gameItemsSettings, [] { return sq::Random::Default().Value(); });
   if (toy) item = factory.Create(*toy);
+  if (auto* t = sq::trace::Current(); t && item)
+    t->Write("spawn", {{"obj", item->Object().Name()}, {"what", "unpacker"}});
 }
 
 void NewItemUnpackerSpawner::DestroyItem() {
-  if (NewItemUnpacker* current = item.Get()) current->Destroy();
+  if (NewItemUnpacker* current = item.Get()) {
+    current->Destroy();
+    if (auto* t = sq::trace::Current())
+      t->Write("despawn", {{"obj", current->Object().Name()}, {"what", "unpacker"}});
+  }
   item = nullptr;
 }
 

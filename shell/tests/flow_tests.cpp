@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/app/app_services.h"
 #include "engine/scene/scene.h"
 #include "engine/storage/stored_settings.h"
+#include "engine/trace/trace.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
@@ -33,6 +35,7 @@
 #include "shell/ui/new_item_view.h"
 #include "shell/ui/radio_transition_manager.h"
 #include "shell/ui/squeezer_transition_manager.h"
+#include "tests/e2e/trace_format.h"
 
 namespace {
 
@@ -201,7 +204,10 @@ class Flow : public ::testing::Test {
     view.fadeTime = 0.2f;
     view.unfadeTime = 0.3f;
   });
-  sq::CodeTemplate home = Bare("Home", [](sq::SceneObject& r) { r.AddComponent<HomeView>(); });
+  sq::CodeTemplate home = Bare("Home", [](sq::SceneObject& r) {
+    auto& view = r.AddComponent<HomeView>();
+    view.playBtn = &r.GetScene().CreateObject("playBtn", &r).AddComponent<sq::Button>();
+  });
   sq::CodeTemplate loading =
       Bare("Loading", [](sq::SceneObject& r) { r.AddComponent<LoadingView>(); });
   sq::CodeTemplate game = Bare("Game", [](sq::SceneObject& r) { r.AddComponent<GameView>(); });
@@ -293,6 +299,51 @@ TEST_F(Flow, AChangeWithNoAdReadyStillHappensAfterTheLoadingCover) {
   EXPECT_EQ(Visible(), std::vector<std::string>{"new-toy"});
   EXPECT_FALSE(Get<LoadingView>().Object().ActiveSelf());
   EXPECT_EQ(network.CountCalls("ShowInterstitial"), 0);
+}
+
+// The trace of one change, Play on the home screen, in the order it happens: the click, the
+// curtain darkening and dark, the ad asked for, shown, closed and completed, the home screen
+// hidden before the new-toy screen is shown, then the curtain clearing.
+TEST_F(Flow, TheTraceOfOneChangeFollowsItStepByStep) {
+  ASSERT_NO_FATAL_FAILURE(Install<SqueezerTransitionManager>(true));
+  std::ostringstream out;
+  sq::trace::Sink sink(out);
+  sq::trace::Install(sink);
+  network.SetInterstitialAvailable(true);
+  Get<HomeView>().playBtn->Press();
+  ASSERT_TRUE(Until([&] { return network.IsInterstitialShown(); }));
+  ASSERT_TRUE(network.CloseInterstitial());
+  ASSERT_TRUE(Until([&] { return !fade->IsFaded(); }));
+  Frames(40);
+  sq::trace::Uninstall();
+
+  using Line = e2e::TraceLine;
+  const std::vector<Line> lines = e2e::ParseTrace(out.str());
+  for (const Line& line : lines) EXPECT_EQ(e2e::TraceLineError(line), "") << line.dump();
+  const std::vector<Line> steps = {
+      {{"ev", "click"}, {"obj", "playBtn"}, {"type", "Button"}},
+      {{"ev", "fade"}, {"op", "Fade"}, {"state", "start"}},
+      {{"ev", "fade"}, {"op", "Fade"}, {"state", "done"}},
+      {{"ev", "ad"}, {"call", "ShowInterstitial"}, {"state", "call"}},
+      {{"ev", "network"}, {"op", "IsInterstitialAvailable"}, {"value", true}},
+      {{"ev", "network"}, {"op", "ShowInterstitial"}},
+      {{"ev", "network"}, {"op", "InterstitialClosed"}},
+      {{"ev", "ad"}, {"call", "ShowInterstitial"}, {"state", "complete"}},
+      {{"ev", "hidden"}, {"obj", "Home"}, {"type", "HomeView"}},
+      {{"ev", "shown"}, {"obj", "NewItem"}, {"type", "NewItemView"}},
+      {{"ev", "fade"}, {"op", "Unfade"}, {"state", "start"}},
+      {{"ev", "fade"}, {"op", "Unfade"}, {"state", "done"}},
+  };
+  std::size_t at = 0;
+  for (const Line& step : steps) {
+    const std::size_t found = e2e::FindTraceLine(lines, step, at);
+    ASSERT_LT(found, lines.size()) << step.dump() << " after line " << at << " of\n" << out.str();
+    at = found + 1;
+  }
+  // Nothing on screen changes between the click and the curtain's completion.
+  const std::size_t dark = e2e::FindTraceLine(lines, steps[2]);
+  EXPECT_EQ(e2e::FindTraceLine(lines, {{"ev", "shown"}}), e2e::FindTraceLine(lines, steps[9]));
+  EXPECT_GT(e2e::FindTraceLine(lines, {{"ev", "hidden"}}), dark);
 }
 
 }  // namespace

@@ -3,11 +3,28 @@
 #include <utility>
 
 #include "engine/log/log.h"
+#include "engine/trace/trace.h"
 #include "packages/tween/tween.h"
 
 namespace Main::Scripts::UI {
 
+namespace {
+
+void TraceFade(bool toFaded, const char* state) {
+  if (auto* t = sq::trace::Current())
+    t->Write("fade", {{"op", toFaded ? "Fade" : "Unfade"}, {"state", state}});
+}
+
+}  // namespace
+
 void FadeView::OnCreate() {
+  if (auto* t = sq::trace::Current())
+    t->Write("config", {{"what", "FadeView"},
+                        {"values",
+                         {{"fadeTime", sq::trace::Decimal(fadeTime)},
+                          {"unfadeTime", sq::trace::Decimal(unfadeTime)},
+                          {"minAlpha", sq::trace::Decimal(minAlpha)},
+                          {"maxAlpha", sq::trace::Decimal(maxAlpha)}}}});
   if (image) image->raycastTarget = false;
 }
 
@@ -32,27 +49,32 @@ void FadeView::Unfade(std::function<void()> onCompleted) {
 void FadeView::Animate(bool toFaded, float alpha, float duration,
                        std::function<void()> onCompleted) {
   if (isFaded == toFaded) {
+    TraceFade(toFaded, "skip");
     if (onCompleted) onCompleted();
     return;
   }
   isFaded = toFaded;
+  TraceFade(toFaded, "start");
   sq::TweenRunner* tweens = image ? sq::TweenRunner::Of(GetWorld()) : nullptr;
   if (!tweens) {
     // Without an image or a tween runner there is nothing to animate: the change is immediate.
     if (!image) sq::Log::Error("{0}: the curtain has no image", Object().Name());
     SetImageAlpha(alpha);
+    TraceFade(toFaded, "done");
     if (onCompleted) onCompleted();
     return;
   }
   image->raycastTarget = true;
   ++animating;
   const sq::Ref<FadeView> self = this;
-  tweens->Fade(*image, alpha, duration).OnComplete([self, onCompleted = std::move(onCompleted)] {
-    if (onCompleted) onCompleted();
-    // A darkening cut short by a clearing ends first: the curtain blocks until the last ends.
-    FadeView* view = self.Get();
-    if (view && --view->animating == 0 && view->image) view->image->raycastTarget = false;
-  });
+  tweens->Fade(*image, alpha, duration)
+      .OnComplete([self, toFaded, onCompleted = std::move(onCompleted)] {
+        TraceFade(toFaded, "done");
+        if (onCompleted) onCompleted();
+        // A darkening cut short by a clearing ends first: the curtain blocks until the last ends.
+        FadeView* view = self.Get();
+        if (view && --view->animating == 0 && view->image) view->image->raycastTarget = false;
+      });
 }
 
 }  // namespace Main::Scripts::UI

@@ -6,6 +6,21 @@
 
 namespace Main::Scripts::UI {
 
-class LoadingView final : public MenuItem {};
+class LoadingView final : public MenuItem {
+ public:
+  void Show() override {
+    if (!Object().ActiveInHierarchy()) Trace("Show");
+    MenuItem::Show();
+  }
+  void Hide() override {
+    if (Object().ActiveInHierarchy()) Trace("Hide");
+    MenuItem::Hide();
+  }
+
+ private:
+  static void Trace(const char* op) {
+    if (auto* t = sq::trace::Current()) t->Write("loading", {{"op", op}});
+  }
+};
 
 }  // namespace Main::Scripts::UI

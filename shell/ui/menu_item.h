@@ -3,6 +3,7 @@
 // hiding; it never knows the other screens. MenuItem implements the contract for a screen whose
 // visibility is the activation of its own scene object. Main thread only.
 
+#include "engine/assets/traced.h"
 #include "engine/event/event.h"
 #include "engine/scene/scene.h"
 
@@ -27,11 +28,13 @@ class MenuItem : public sq::Component, public IMenuItem {
   void Show() override {
     if (Object().ActiveInHierarchy()) return;
     Object().SetActive(true);
+    if (auto* t = sq::trace::Current()) t->Write("shown", sq::TracedComponent(*this));
     onShown.Raise();
   }
   void Hide() override {
     if (!Object().ActiveInHierarchy()) return;
     Object().SetActive(false);
+    if (auto* t = sq::trace::Current()) t->Write("hidden", sq::TracedComponent(*this));
     onHided.Raise();
   }
 };

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "engine/storage/sqlite_stored_settings.h"
-
-extern char** environ;
+#include "tests/e2e/squish_process.h"
 
 namespace {
 
@@ -38,28 +37,11 @@ class RunCommand : public ::testing::Test {
   int Run(const std::string& steps, std::vector<std::string> options = {}) {
     const fs::path script = root_ / "s.json";
     std::ofstream(script) << R"({"scene": "scenes/sandbox.json", "steps": )" << steps << "}";
-    std::vector<std::string> args{SQUISH_BINARY, "run", script.string(), "--null-render"};
+    std::vector<std::string> args{"run", script.string(), "--null-render"};
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<std::string> env{"XDG_DATA_HOME=" + (root_ / "home").string(),
-                                 "TMPDIR=" + (root_ / "tmp").string(),
-                                 "SQUISH_ASSETS=" SQUISH_SOURCE_DIR "/assets",
-                                 "SDL_AUDIODRIVER=dummy"};
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      if (!v.starts_with("XDG_DATA_HOME=") && !v.starts_with("TMPDIR=") &&
-          !v.starts_with("SQUISH_ASSETS="))
-        env.push_back(v);
-    }
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    for (std::string& e : env) envp.push_back(e.data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return e2e::RunSquish(
+        args, {"XDG_DATA_HOME=" + (root_ / "home").string(), "TMPDIR=" + (root_ / "tmp").string(),
+               "SQUISH_ASSETS=" SQUISH_SOURCE_DIR "/assets", "SDL_AUDIODRIVER=dummy"});
   }
 
   fs::path root_;
