@@ -9,6 +9,7 @@
 #include "engine/fileio/json_text.h"
 #include "engine/fileio/read_file.h"
 #include "engine/meshio/meshio.h"
+#include "engine/render/texture.h"
 #include "math/mat4.h"
 #include "math/quat.h"
 #include "toyimport/toy_import.h"
@@ -108,18 +109,42 @@ class Walker {
     return false;
   }
 
-  Color4 MaterialColor(const std::string& path) {
-    if (path.empty()) return Color4::White();
+  // The colour a material multiplies into its mesh, and its main picture if it has one.
+  struct Look {
+    Color4 tint = Color4::White();
+    Image picture;
+  };
+  Look MaterialLook(const std::string& path) {
+    Look look;
+    if (path.empty()) return look;
     json m;
-    if (!Load(path, m)) return Color4::White();
+    if (!Load(path, m)) return look;
     const json properties = m.value("properties", json::object());
-    return properties.contains("_Color") ? ReadColor(properties["_Color"]) : Color4::White();
+    if (properties.contains("_Color")) look.tint = ReadColor(properties["_Color"]);
+    if (properties.contains("_MainTex") && properties["_MainTex"].is_string())
+      look.picture = Image::LoadPng(assets_ / properties["_MainTex"].get<std::string>());
+    return look;
+  }
+
+  // The picture's colour at a mesh UV (v up), filtered between the four nearest pixels.
+  static Color4 Sample(const Image& picture, Vec2 uv) {
+    const float x = (uv.x - std::floor(uv.x)) * static_cast<float>(picture.width) - 0.5f;
+    const float y = (1.0f - (uv.y - std::floor(uv.y))) * static_cast<float>(picture.height) - 0.5f;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+      return picture.Pixel(std::clamp(px, 0, picture.width - 1), std::clamp(py, 0, picture.height - 1));
+    };
+    const Color4 top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
+    const Color4 bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
+    return top * (1 - fy) + bottom * fy;
   }
 
   bool AddMesh(const std::string& path, const std::string& material, const Mat4& world) {
     const MeshImport in = ImportMesh(assets_ / path);
     if (!in.Ok()) return Fail(in.error);
-    const Color4 tint = MaterialColor(material);
+    const Look look = MaterialLook(material);
+    const bool textured = !look.picture.Empty() && in.mesh.uvs.size() == in.mesh.positions.size();
     if (!error.empty()) return false;
     const auto first = static_cast<std::uint32_t>(merged.positions.size());
     const Mat4 normals = world.Inverse().Transposed();
@@ -127,8 +152,9 @@ class Walker {
       merged.positions.push_back(world.MultiplyPoint(in.mesh.positions[v]));
       merged.normals.push_back(
           in.mesh.normals.empty() ? Vec3{} : normals.MultiplyVector(in.mesh.normals[v]).Normalized());
-      const Color4 c = in.mesh.colors.empty() ? Color4::White() : in.mesh.colors[v];
-      merged.colors.push_back(c * tint);
+      Color4 c = in.mesh.colors.empty() ? Color4::White() : in.mesh.colors[v];
+      if (textured) c = c * Sample(look.picture, in.mesh.uvs[v]);
+      merged.colors.push_back(c * look.tint);
     }
     // A mirroring transform turns the winding inside out; keep every triangle facing out.
     const Vec3 x = world.MultiplyVector({1, 0, 0}), y = world.MultiplyVector({0, 1, 0}),

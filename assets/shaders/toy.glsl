@@ -1,4 +1,5 @@
-// Soft toy surface: the mesh's vertex colours lit softly, so that dents and bulges read well.
+// Soft toy surface: the mesh's colours (vertex colours times _MainTex) lit softly, so that
+// dents and bulges read well.
 // Wrapped diffuse (light reaches past the terminator, as through a soft skin), a warm
 // subsurface tint where the light fades, a broad sheen from every light of the pass, a rim
 // light along the silhouette following the key light, and the emission switch of

@@ -4,15 +4,36 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/log/log.h"
 
 namespace sq {
 
+namespace {
+
+// With no Wayland socket named (WAYLAND_DISPLAY, WAYLAND_SOCKET) and no XDG_RUNTIME_DIR to find
+// the default one in, SDL's probe of its Wayland driver cannot connect, and the Wayland library
+// prints an error of its own on the way; the other drivers are tried in SDL's order without it.
+void SkipWaylandWithoutASocket() {
+  if (std::getenv("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET") || std::getenv("XDG_RUNTIME_DIR")) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (!name || std::strcmp(name, "wayland") == 0) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowDesc& desc) {
   const char* env = std::getenv("SDL_VIDEODRIVER");
   const bool headless = desc.headless || (env && std::strcmp(env, "offscreen") == 0);
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  else if (!env) SkipWaylandWithoutASocket();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Log::Error("Window: cannot start SDL video: {0}", SDL_GetError());
     return nullptr;

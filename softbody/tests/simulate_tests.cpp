@@ -116,6 +116,80 @@ TEST(Simulate, AnEmptyCacheLogsTheMissingCacheLineAndStaysInert) {
   EXPECT_FALSE(out.contains("everyFrame"));
 }
 
+// A shipped toy's mesh and cache, as the game loads them.
+struct ShippedToy {
+  sq::MeshData mesh;
+  VertexCacheFile cache;
+};
+ShippedToy LoadShippedToy(const std::string& name) {
+  const fs::path dir = fs::path(SQUISH_SOURCE_DIR) / "assets" / "toys" / name;
+  ShippedToy toy;
+  sq::MeshImport mesh = sq::ImportMesh(dir / (name + ".obj"));
+  EXPECT_TRUE(mesh.Ok()) << mesh.error;
+  toy.mesh = std::move(mesh.mesh);
+  VertexCacheLoad cache = LoadVertexCache(dir / (name + ".cache.json"));
+  EXPECT_TRUE(cache.Ok()) << cache.error;
+  toy.cache = std::move(cache.cache);
+  return toy;
+}
+
+// The deformer writes the vertices a cache names: each shipped cache is the bake of its mesh.
+class ShippedCaches : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedCaches, AreTheBakesOfTheirMeshes) {
+  const ShippedToy toy = LoadShippedToy(GetParam());
+  VertexCacheFile baked = testing::Bake(toy.mesh);
+  baked.mesh = toy.cache.mesh;
+  EXPECT_EQ(VertexCacheToText(baked), VertexCacheToText(toy.cache)) << "rerun squish bake on the mesh";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ShippedCaches, ::testing::Values("strawberry", "ball", "bun", "softcube"));
+
+// The shipped toys under an ordinary press with the shipped tuning. The relaxation wave runs over
+// every vertex it can reach from the pressed ones, one ring of links a pass, so the passes a
+// frame takes grow with how many links the mesh puts across the toy; these toys' meshes are made
+// so that a press anywhere on their front stays under the pass cap (and logs nothing).
+class ShippedToys : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ShippedToys, APressOnTheFrontStaysUnderThePassCap) {
+  const ShippedToy toy = LoadShippedToy(GetParam());
+  json settings = json::parse(std::ifstream(fs::path(SQUISH_SOURCE_DIR) / "assets/settings/squeezer_settings.json"));
+  settings.erase("class");
+  // Presses at the middle of the front and halfway to each side, each held for a second.
+  for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {0.25f, 0.0f}, {-0.25f, 0.0f}, {0.0f, 0.25f}, {0.0f, -0.25f}}) {
+    const VertexCache* front = nullptr;
+    for (const VertexCache& v : toy.cache.vertices) {
+      const float off = (v.position.x - x) * (v.position.x - x) + (v.position.y - y) * (v.position.y - y);
+      if (off < 0.02f * 0.02f && (!front || v.position.z < front->position.z)) front = &v;
+    }
+    ASSERT_NE(front, nullptr) << x << ", " << y;
+    json s;
+    s["vertices"] = VertexCacheEntriesToJson(toy.cache.vertices);
+    s["meshVertexCount"] = toy.cache.meshVertexCount;
+    s["settings"] = settings;
+    const Vec3 p = front->position;
+    json start = json::object();
+    start["op"] = "start", start["id"] = 0, start["point"] = {p.x, p.y, p.z}, start["normal"] = {0, 0, -1};
+    json first = json::object();
+    first["dt"] = 1.0 / 60, first["touches"] = json::array({start});
+    s["frames"] = json::array({first});
+    for (int f = 1; f < 60; ++f) s["frames"].push_back({{"dt", 1.0 / 60}});
+    const SimulateResult r = SimulateScenario(s.dump(), "press.json");
+    ASSERT_TRUE(r.Ok()) << r.error;
+    const json out = json::parse(r.output);
+    int most = 0;
+    std::string logged;
+    for (const json& frame : out["frames"]) {
+      most = std::max(most, frame["passes"].get<int>());
+      if (logged.empty() && !frame["log"].empty()) logged = frame["log"].dump();
+    }
+    EXPECT_EQ(logged, "") << GetParam() << " pressed at " << x << ", " << y;
+    EXPECT_LE(most, SqueezerCore::maxPassIndex) << GetParam() << " pressed at " << x << ", " << y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ShippedToys, ::testing::Values("ball", "bun", "softcube"));
+
 struct BadScenario {
   const char* label;
   std::string text;

@@ -1,6 +1,7 @@
 // `squish run` as a program: where a session keeps its stored settings.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,45 @@ class RunCommand : public ::testing::Test {
   fs::path root_;
 };
 
+// Starts `squish` with `args` in an environment of its own (`env` over this one, less the
+// display, sound and runtime variables), and returns the exit status and what it printed.
+struct Printed {
+  int status = -1;
+  std::vector<std::string> lines;  // standard output and error, in the order written
+};
+Printed Squish(std::vector<std::string> args, std::vector<std::string> env, const fs::path& dir) {
+  const fs::path out = dir / "printed.txt";
+  args.insert(args.begin(), SQUISH_BINARY);
+  env.push_back("SQUISH_ASSETS=" SQUISH_SOURCE_DIR "/assets");
+  env.push_back("XDG_DATA_HOME=" + (dir / "home").string());
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    bool dropped = false;
+    for (const char* name : {"DISPLAY=", "WAYLAND_", "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "SDL_", "AUDIODEV=",
+                             "SQUISH_ASSETS="})
+      dropped = dropped || v.starts_with(name);
+    if (!dropped) env.push_back(v);
+  }
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  Printed printed;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) printed.status = WEXITSTATUS(status);
+  std::ifstream in(out);
+  for (std::string line; std::getline(in, line);) printed.lines.push_back(line);
+  return printed;
+}
+
 TEST_F(RunCommand, ASessionStartsFromAnEmptyDataFolderOfItsOwnAndRemovesIt) {
   EXPECT_EQ(Run(R"([{"expect": {"stored": {"coins": null}}}])"), 0)
       << "the player's coins are not seen";
@@ -78,6 +118,33 @@ TEST_F(RunCommand, ADataDirKeepsItsStoredSettingsFromRunToRun) {
   EXPECT_EQ(Run(R"([{"expect": {"stored": {"coins": 3}}}])", options), 0);
   EXPECT_EQ(Run(R"([{"expect": {"stored": {"coins": 3}}}])", options), 0) << "kept after a run";
   EXPECT_TRUE(fs::exists(sq::StoredSettingsFile(dir)));
+}
+
+// Starting where there is no display or no sound card: the game says so in one line of its own,
+// and nothing the platform's libraries would print gets through.
+TEST_F(RunCommand, StartingWithoutADisplayOrASoundCardSaysSoInOneLine) {
+  const fs::path script = root_ / "one_frame.json";
+  std::ofstream(script) << R"({"scene": "scenes/sandbox.json", "steps": [{"frames": 1}]})";
+  struct Case {
+    const char* what;
+    std::vector<std::string> env;
+    int status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no display", {}, 1,
+       "squish run: there is no display to open a window on; to run without a display add --headless: squish run " +
+           script.string() + " --headless"},
+      // The offscreen video driver stands in for a display; ALSA is asked for a device it does not have.
+      {"no sound card", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=alsa", "AUDIODEV=squish_no_such_device"}, 0,
+       "[error] No audio output device could be opened ("},
+  };
+  for (const Case& c : cases) {
+    const Printed p = Squish({"run", script.string(), "--screenshots", (root_ / "shots").string()}, c.env, root_);
+    EXPECT_EQ(p.status, c.status) << c.what;
+    ASSERT_EQ(p.lines.size(), 1u) << c.what << ": " << (p.lines.empty() ? "" : p.lines.back());
+    EXPECT_TRUE(p.lines[0].starts_with(c.line)) << c.what << ": " << p.lines[0];
+  }
 }
 
 }  // namespace

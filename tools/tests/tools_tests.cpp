@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -275,24 +276,6 @@ TEST(ToyMeshSet, SpansTheVertexBudget) {
   EXPECT_LE(*std::min_element(counts.begin(), counts.end()), 4000u);
 }
 
-// The strawberry reads as one: a green crown on top, a red body, yellow seeds.
-TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
-  const sq::MeshData mesh = Import(CommittedToy("strawberry"));
-  ASSERT_FALSE(mesh.colors.empty());
-  std::size_t top = 0, bottom = 0, seeds = 0, red = 0;
-  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
-    if (mesh.positions[v].y > mesh.positions[top].y) top = v;
-    if (mesh.positions[v].y < mesh.positions[bottom].y) bottom = v;
-    const sq::Color4 c = mesh.colors[v];
-    if (c.r > 0.85f && c.g > 0.6f && c.b < 0.5f) ++seeds;
-    if (c.r > 0.6f && c.g < 0.2f && c.b < 0.2f) ++red;
-  }
-  EXPECT_GT(mesh.colors[top].g, mesh.colors[top].r);
-  EXPECT_GT(mesh.colors[bottom].r, 2.0f * mesh.colors[bottom].g);
-  EXPECT_GT(seeds, 100u);
-  EXPECT_GT(red, mesh.VertexCount() / 2);
-}
-
 // --- squeeze mark -------------------------------------------------------------------------------
 
 struct Image {
@@ -316,9 +299,9 @@ const fs::path kMark = kSource / "assets" / "textures" / "squeeze_mark.png";
 
 // The generated textures: each tool's pixels written afresh give the committed file.
 struct TextureCase {
-  const char* file;  // in assets/textures, written by `tool`
+  const char* file;  // in assets/, written by `tool`
   const char* tool;
-  int size;
+  int width, height;
   std::vector<std::uint8_t> (*make)();
 };
 class Textures : public ::testing::TestWithParam<TextureCase> {};
@@ -326,26 +309,85 @@ class Textures : public ::testing::TestWithParam<TextureCase> {};
 TEST_P(Textures, RegeneratesTheCommittedFileByteForByte) {
   const TextureCase& c = GetParam();
   TempDir dir;
-  const fs::path fresh = dir.Path() / c.file;
-  ASSERT_EQ(sq::tools::WritePng(fresh, c.size, c.size, 4, c.make()), "");
+  const fs::path fresh = dir.Path() / fs::path(c.file).filename();
+  ASSERT_EQ(sq::tools::WritePng(fresh, c.width, c.height, 4, c.make()), "");
   EXPECT_FALSE(fs::exists(fs::path(fresh).concat(".part")));
-  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / "textures" / c.file);
+  const std::string a = ReadFile(fresh), b = ReadFile(kSource / "assets" / c.file);
   ASSERT_FALSE(b.empty());
-  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/textures/" << c.file;
+  EXPECT_TRUE(a == b) << "rerun " << c.tool << " and commit assets/" << c.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Generated, Textures,
     ::testing::Values(
-        TextureCase{"squeeze_mark.png", "marktex", sq::tools::kMarkSize, &sq::tools::MakeSqueezeMark},
-        TextureCase{"jelly_press.png", "marktex", sq::tools::kPressSize, &sq::tools::MakeJellyPress},
-        TextureCase{"light_on.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOn},
-        TextureCase{"light_off.png", "uitex", sq::tools::kLightIconSize, &sq::tools::MakeLightOff},
-        TextureCase{"backdrop.png", "uitex", sq::tools::kBackdropSize, &sq::tools::MakeBackdrop}),
-    [](const auto& info) {
-      const std::string file = info.param.file;
-      return file.substr(0, file.find('.'));
-    });
+        TextureCase{"textures/squeeze_mark.png", "marktex", sq::tools::kMarkSize, sq::tools::kMarkSize,
+                    &sq::tools::MakeSqueezeMark},
+        TextureCase{"textures/jelly_press.png", "marktex", sq::tools::kPressSize, sq::tools::kPressSize,
+                    &sq::tools::MakeJellyPress},
+        TextureCase{"textures/light_on.png", "uitex", sq::tools::kLightIconSize, sq::tools::kLightIconSize,
+                    &sq::tools::MakeLightOn},
+        TextureCase{"textures/light_off.png", "uitex", sq::tools::kLightIconSize, sq::tools::kLightIconSize,
+                    &sq::tools::MakeLightOff},
+        TextureCase{"textures/backdrop.png", "uitex", sq::tools::kBackdropSize, sq::tools::kBackdropSize,
+                    &sq::tools::MakeBackdrop},
+        TextureCase{"toys/bun/bun.png", "toymesh", sq::tools::kBunTextureWidth, sq::tools::kBunTextureHeight,
+                    &sq::tools::MakeBunTexture},
+        TextureCase{"toys/softcube/softcube.png", "toymesh", sq::tools::kSoftCubeTextureWidth,
+                    sq::tools::kSoftCubeTextureHeight, &sq::tools::MakeSoftCubeTexture}),
+    [](const auto& info) { return fs::path(info.param.file).stem().string(); });
+
+// The strawberry reads as one: a green crown on top, a red body, yellow seeds (its texture seen at
+// its vertices' UVs).
+TEST(ToyMeshSet, StrawberryIsRedWithSeedsAndAGreenTop) {
+  const sq::MeshData mesh = Import(CommittedToy("strawberry"));
+  const Image image = LoadPng(kSource / "assets" / "toys" / "strawberry" / "strawberry.png");
+  ASSERT_FALSE(image.rgba.empty());
+  auto colorAt = [&](sq::Vec2 uv) {
+    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(image.width)), 0, image.width - 1);
+    const int y = std::clamp(static_cast<int>((1.0f - uv.y) * static_cast<float>(image.height)), 0, image.height - 1);
+    const std::uint8_t* p = &image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)];
+    return sq::Color4{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f};
+  };
+  std::size_t top = 0, bottom = 0, seeds = 0, red = 0;
+  for (std::size_t v = 0; v < mesh.VertexCount(); ++v) {
+    if (mesh.positions[v].y > mesh.positions[top].y) top = v;
+    if (mesh.positions[v].y < mesh.positions[bottom].y) bottom = v;
+    const sq::Color4 c = colorAt(mesh.uvs[v]);
+    if (c.r > 0.85f && c.g > 0.6f && c.b < 0.5f) ++seeds;
+    if (c.r > 0.6f && c.g < 0.2f && c.b < 0.2f) ++red;
+  }
+  EXPECT_GT(colorAt(mesh.uvs[top]).g, colorAt(mesh.uvs[top]).r);
+  EXPECT_GT(colorAt(mesh.uvs[bottom]).r, 2.0f * colorAt(mesh.uvs[bottom]).g);
+  EXPECT_GT(seeds, 100u);
+  EXPECT_GT(red, mesh.VertexCount() / 2);
+}
+
+// A textured toy's colours are in its texture, not in its vertices: the mesh is white, and every
+// edge in the texture (the bun's eyes, the cube's pips) runs over at least three texels, which
+// filtering and mipmaps keep smooth at any size (colours at the vertices step once a vertex).
+class ToyTextures : public ::testing::TestWithParam<sq::tools::ToyTexture> {};
+
+TEST_P(ToyTextures, HoldTheColoursWithSoftEdges) {
+  const std::string toy = GetParam().toy;
+  const sq::MeshData mesh = Import(CommittedToy(toy));
+  for (const sq::Color4 c : mesh.colors) ASSERT_EQ(c, sq::Color4::White());
+  const Image image = LoadPng(kSource / "assets" / "toys" / toy / (toy + ".png"));
+  ASSERT_EQ(image.width, GetParam().width);
+  ASSERT_EQ(image.height, GetParam().height);
+  auto red = [&](int x, int y) { return int{image.rgba[static_cast<std::size_t>((y * image.width + x) * 4)]}; };
+  int lo = 255, hi = 0, step = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      lo = std::min(lo, red(x, y)), hi = std::max(hi, red(x, y));
+      if (x > 0) step = std::max(step, std::abs(red(x, y) - red(x - 1, y)));
+      if (y > 0) step = std::max(step, std::abs(red(x, y) - red(x, y - 1)));
+    }
+  EXPECT_GE(hi - lo, 100) << "the marks stand out";
+  EXPECT_LE(step * 5, (hi - lo) * 2) << "no step between two texels is more than 40% of the contrast";
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ToyTextures, ::testing::ValuesIn(sq::tools::kToyTextures),
+                         [](const auto& info) { return std::string(info.param.toy); });
 
 // The screens' buttons and icons, written afresh, give the committed files.
 TEST(UiPictures, RegenerateTheCommittedFilesByteForByte) {

@@ -3,9 +3,10 @@
 //   toymesh OUT_DIR [--gadgets PARTS_DIR] [--gifts GIFT_DIR] [--preview PNG_DIR]
 //
 // Writes OUT_DIR/<toy>/<toy>.obj for strawberry, ball, bun, softcube and jelly (the repository
-// keeps them in assets/toys); with --gadgets also PARTS_DIR/<part>.obj for the gadget toys'
-// parts (assets/gadgets/parts); with --gifts GIFT_DIR/<part>.obj for the new-toy screen's gift
-// box (assets/items/meshes); with --preview a shaded PNG of each mesh into PNG_DIR.
+// keeps them in assets/toys) and the textures of the strawberry, the bun and the soft cube beside
+// their meshes; with --gadgets also PARTS_DIR/<part>.obj for the gadget toys' parts
+// (assets/gadgets/parts); with --gifts GIFT_DIR/<part>.obj for the new-toy screen's gift box
+// (assets/items/meshes); with --preview a shaded PNG of each mesh into PNG_DIR.
 
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,13 @@ int main(int argc, char** argv) {
     }
   };
   for (const sq::tools::ToyMesh& toy : sq::tools::MakeAllToys()) write(toy, out / toy.name);
+  for (const sq::tools::ToyTexture& t : sq::tools::kToyTextures)
+    if (const std::string error = sq::tools::WritePng(out / t.toy / (std::string(t.toy) + ".png"), t.width,
+                                                      t.height, 4, t.make());
+        !error.empty()) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      status = 1;
+    }
   if (!gadgets.empty())
     for (const sq::tools::ToyMesh& part : sq::tools::MakeGadgetParts()) write(part, gadgets);
   if (!gifts.empty())

@@ -22,7 +22,7 @@ using namespace mesh;
 // --- strawberry -------------------------------------------------------------------------------
 
 // The strawberry is a surface of revolution around y (a profile from the top of the stem down
-// to the tip) with seed dimples, raised sepals and per-vertex colour. Rows follow the profile at
+// to the tip) with seed dimples, raised sepals and its colours in a texture. Rows follow the profile at
 // even arc length, so the thin stem and the broad shoulders get evenly spaced rings.
 class StrawberryShape {
  public:
@@ -34,17 +34,32 @@ class StrawberryShape {
     PlaceSeeds();
   }
 
-  // Vertex j (0..n) of ring i drawn with n columns.
+  // Vertex j (0..n) of ring i drawn with n columns; white, the colours are in the texture.
   ToyVertex At(int i, int j, int n) const {
     const bool pole = i == 0 || i == kRows;
     const int jw = pole ? 0 : j % n;
-    const double phi = 2.0 * kPi * jw / n;
     const double s = length_ * i / kRows;
-    const Sample q = i == 0 ? profile_.front() : (i == kRows ? profile_.back() : SampleAt(s));
+    return Vertex(PointAt(s, 2.0 * kPi * jw / n, i == 0 ? 1 : (i == kRows ? -1 : 0)).position,
+                  static_cast<double>(j) / n, 1.0 - s / length_, Color4::White());
+  }
+
+  // The colour at (u, v) of the texture the UVs map: u once round, v from the tip (0) to the top.
+  Color4 ColorAt(double u, double v) const { return PointAt(length_ * (1.0 - v), 2.0 * kPi * u, 0).color; }
+
+ private:
+  struct Point {
+    DVec3 position;
+    Color4 color;
+  };
+
+  // The surface at arc length s from the top of the stem and angle phi; pole is 1 at the top of
+  // the stem, -1 at the tip, 0 elsewhere.
+  Point PointAt(double s, double phi, int pole) const {
+    const Sample q = pole > 0 ? profile_.front() : (pole < 0 ? profile_.back() : SampleAt(s));
     const DVec3 base{q.r * std::cos(phi), q.y, q.r * std::sin(phi)};
     const DVec3 normal{q.nr * std::cos(phi), q.ny, q.nr * std::sin(phi)};
 
-    const double leaf = pole ? 0.0 : LeafMask(s, phi);
+    const double leaf = pole != 0 ? 0.0 : LeafMask(s, phi);
     double seed = 0.0, dimple = 0.0;
     for (const DVec3& c : seeds_) {
       const double d = (base - c).Length();
@@ -55,7 +70,6 @@ class StrawberryShape {
     dimple *= 1.0 - leaf;
     seed *= 1.0 - leaf;
     const double offset = -kDimpleDepth * dimple + kLeafThickness * leaf;
-    const DVec3 p = base + normal * offset;
 
     const Color4 red{0.86f, 0.09f, 0.11f, 1.0f};
     const Color4 deepRed{0.62f, 0.04f, 0.07f, 1.0f};
@@ -74,10 +88,9 @@ class StrawberryShape {
       const Color4 leafColor = Mix(darkGreen, leafGreen, Smoothstep(0.0, 0.12, s - stemEnd_));
       color = Mix(color, leafColor, Smoothstep(0.2, 0.6, leaf));
     }
-    return Vertex(p, static_cast<double>(j) / n, 1.0 - s / length_, color);
+    return {base + normal * offset, color};
   }
 
- private:
   struct Sample {
     double r, y;    // radius from the y axis and height
     double nr, ny;  // outward profile normal
@@ -185,7 +198,8 @@ class StrawberryShape {
       // A pointed leaf, widest a third of the way out.
       const double halfWidth = 0.095 * 2.6 * std::pow(u, 0.55) * (1.0 - u);
       const double lateral = std::abs(delta) * r;
-      mask = std::max(mask, Smoothstep(halfWidth + 0.008, halfWidth - 0.008, lateral));
+      // The soft edge is wider than the leaf near its point: it fades out before the point.
+      mask = std::max(mask, Smoothstep(halfWidth + 0.008, halfWidth - 0.008, lateral) * Smoothstep(1.0, 0.9, u));
     }
     return mask;
   }
@@ -247,7 +261,7 @@ DVec3 BallPoint(int i, int j) {
 // A squashed sphere with a flatter bottom and two ears blended in with a smooth maximum, all as
 // one radius a direction. The poles lie on the x axis, so the face (on -z) and the ears sit on
 // even rings.
-constexpr int kBunRows = 90, kBunColumns = 160;
+constexpr int kBunRows = 54, kBunColumns = 96;
 constexpr double kEarTilt = 0.66;       // radians from straight up
 constexpr double kEarDistance = 0.36;   // from the centre to the ear sphere's centre
 constexpr double kEarRadius = 0.18;
@@ -282,14 +296,10 @@ BunRadius BunAt(DVec3 d) {
   return out;
 }
 
-ToyVertex BunVertex(int i, int j, int n) {
-  const bool pole = i == 0 || i == kBunRows;
-  const int jw = pole ? 0 : j % n;
-  const double theta = kPi * i / kBunRows, phi = 2.0 * kPi * jw / n;
-  const DVec3 d{std::cos(theta), std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi)};
+// The bun's colour in direction d from its centre: golden on top, cream below, pink inner ears,
+// and on the face (-z) two eyes and rosy cheeks.
+Color4 BunColor(DVec3 d) {
   const BunRadius br = BunAt(d);
-  const DVec3 p = d * br.r;
-
   const Color4 golden{0.91f, 0.70f, 0.42f, 1.0f};
   const Color4 cream{0.99f, 0.91f, 0.76f, 1.0f};
   const Color4 pale{0.97f, 0.93f, 0.86f, 1.0f};
@@ -299,14 +309,27 @@ ToyVertex BunVertex(int i, int j, int n) {
                          : Mix(cream, pale, Smoothstep(0.0, -0.6, d.y));
   // Inner ears: the front face of each ear.
   color = Mix(color, pink, 0.85 * Smoothstep(0.6, 0.95, br.ear) * Smoothstep(-0.35, -0.7, br.onEar.z));
-  // Face on -z: two eyes and rosy cheeks.
   auto angleTo = [&](DVec3 target) { return std::acos(std::clamp(d.Dot(target.Normalized()), -1.0, 1.0)); };
   for (int side = -1; side <= 1; side += 2) {
     color = Mix(color, pink, 0.55 * Smoothstep(0.12, 0.05, angleTo({side * 0.42, -0.12, -1.0})));
     color = Mix(color, eye, Smoothstep(0.085, 0.06, angleTo({side * 0.2, 0.04, -1.0})));
   }
-  return Vertex(p, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kBunRows,
-                color);
+  return color;
+}
+
+// The direction from the bun's centre at ring i (of kBunRows) and angle phi: the poles lie on x.
+DVec3 BunDirection(double i, double phi) {
+  const double theta = kPi * i / kBunRows;
+  return {std::cos(theta), std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi)};
+}
+
+// White: the colours are in the bun's texture, which the UVs map by ring and angle.
+ToyVertex BunVertex(int i, int j, int n) {
+  const bool pole = i == 0 || i == kBunRows;
+  const int jw = pole ? 0 : j % n;
+  const DVec3 d = BunDirection(i, 2.0 * kPi * jw / n);
+  return Vertex(d * BunAt(d).r, static_cast<double>(j) / n, 1.0 - static_cast<double>(i) / kBunRows,
+                Color4::White());
 }
 
 // --- soft cube ----------------------------------------------------------------------------------
@@ -314,7 +337,7 @@ ToyVertex BunVertex(int i, int j, int n) {
 // A cube's faces as grids, each point pushed onto a box with rounded edges and corners (the
 // point of the inner box nearest to it, plus the corner radius towards it). The pips of a die
 // are shallow dimples in a lighter colour.
-constexpr int kCubeCells = 40;
+constexpr int kCubeCells = 28;
 constexpr double kCubeHalf = 0.5, kCubeCorner = 0.16, kPipRadius = 0.22, kPipDepth = 0.014;
 
 struct CubeFace {
@@ -344,9 +367,13 @@ std::vector<std::pair<double, double>> PipSpots(int pips) {
   }
 }
 
-ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
-  const double a = static_cast<double>(2 * j - kCubeCells) / kCubeCells;
-  const double b = static_cast<double>(2 * i - kCubeCells) / kCubeCells;
+// Face f's point at grid coordinates (a, b), each from -1 to 1 across the face, and how much of a
+// pip is there (1 at a pip's centre, 0 off the pips).
+struct CubePoint {
+  DVec3 position;
+  double pip;
+};
+CubePoint CubeAt(const CubeFace& face, double a, double b) {
   const DVec3 q = (face.normal + face.u * a + face.v * b) * kCubeHalf;
   const double inner = kCubeHalf - kCubeCorner;
   const DVec3 core{std::clamp(q.x, -inner, inner), std::clamp(q.y, -inner, inner),
@@ -355,11 +382,26 @@ ToyVertex CubeVertex(const CubeFace& face, int i, int j) {
   double pip = 0.0;
   for (const auto& [pu, pv] : PipSpots(face.pips))
     pip = std::max(pip, Bump(std::hypot(a - pu, b - pv), kPipRadius));
-  const DVec3 p = rounded - face.normal * (kPipDepth * pip);
+  return {rounded - face.normal * (kPipDepth * pip), pip};
+}
+
+Color4 CubeColor(double pip) {
   const Color4 body{0.52f, 0.74f, 0.96f, 1.0f};
   const Color4 pipColor{0.99f, 0.98f, 0.95f, 1.0f};
-  return Vertex(p, static_cast<double>(j) / kCubeCells, static_cast<double>(i) / kCubeCells,
-                Mix(body, pipColor, Smoothstep(0.05, 0.35, pip)));
+  return Mix(body, pipColor, Smoothstep(0.05, 0.35, pip));
+}
+
+// Face f's tile in the cube's texture: three faces a row, two rows.
+DVec3 CubeTile(std::size_t f) { return {static_cast<double>(f % 3), static_cast<double>(f / 3), 0.0}; }
+
+// White: the colours are in the cube's texture, one tile a face.
+ToyVertex CubeVertex(std::size_t f, int i, int j) {
+  const CubeFace& face = kCubeFaces[f];
+  const CubePoint point = CubeAt(face, static_cast<double>(2 * j - kCubeCells) / kCubeCells,
+                                 static_cast<double>(2 * i - kCubeCells) / kCubeCells);
+  const DVec3 tile = CubeTile(f);
+  return Vertex(point.position, (tile.x + static_cast<double>(j) / kCubeCells) / 3.0,
+                (tile.y + static_cast<double>(i) / kCubeCells) / 2.0, Color4::White());
 }
 
 // --- jelly --------------------------------------------------------------------------------------
@@ -439,8 +481,8 @@ ToyMesh MakeBun() {
 
 ToyMesh MakeSoftCube() {
   Builder builder;
-  for (const CubeFace& face : kCubeFaces)
-    builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(face, i, j); });
+  for (std::size_t f = 0; f < kCubeFaces.size(); ++f)
+    builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(f, i, j); });
   return builder.Finish("softcube");
 }
 
@@ -448,6 +490,43 @@ ToyMesh MakeJelly() {
   Builder builder;
   builder.Rings(kJellyRows, kJellyColumns, 8, JellyVertex);
   return builder.Finish("jelly");
+}
+
+// An RGBA picture, rows from the top, of colour(u, v) at the texel centres (v = 1 at the top).
+template <class ColorAt>
+std::vector<std::uint8_t> Picture(int width, int height, ColorAt&& colorAt) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Color4 c = colorAt((x + 0.5) / width, 1.0 - (y + 0.5) / height);
+      rgba.insert(rgba.end(), {byte(c.r), byte(c.g), byte(c.b), 255});
+    }
+  return rgba;
+}
+
+std::vector<std::uint8_t> MakeStrawberryTexture() {
+  const StrawberryShape shape;
+  return Picture(kStrawberryTextureWidth, kStrawberryTextureHeight,
+                 [&](double u, double v) { return shape.ColorAt(u, v); });
+}
+
+std::vector<std::uint8_t> MakeBunTexture() {
+  // v runs from the last pole (0) to the first (1), u once round.
+  return Picture(kBunTextureWidth, kBunTextureHeight, [](double u, double v) {
+    return BunColor(BunDirection(kBunRows * (1.0 - v), 2.0 * kPi * u));
+  });
+}
+
+std::vector<std::uint8_t> MakeSoftCubeTexture() {
+  return Picture(kSoftCubeTextureWidth, kSoftCubeTextureHeight, [](double u, double v) {
+    const auto column = std::min(static_cast<std::size_t>(u * 3.0), std::size_t{2});
+    const auto row = std::min(static_cast<std::size_t>(v * 2.0), std::size_t{1});
+    const double a = 2.0 * (u * 3.0 - static_cast<double>(column)) - 1.0;
+    const double b = 2.0 * (v * 2.0 - static_cast<double>(row)) - 1.0;
+    return CubeColor(CubeAt(kCubeFaces[row * 3 + column], a, b).pip);
+  });
 }
 
 std::vector<ToyMesh> MakeAllToys() {

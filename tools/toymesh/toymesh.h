@@ -44,11 +44,36 @@ struct ToyMesh {
 
 ToyMesh MakeStrawberry();  // about 19 500 vertices
 ToyMesh MakeBall();        // about 3 000 vertices
-ToyMesh MakeBun();         // about 14 700 vertices
-ToyMesh MakeSoftCube();    // about 10 000 vertices
+ToyMesh MakeBun();         // about 4 700 vertices, white: its colours are in its texture
+ToyMesh MakeSoftCube();    // about 5 000 vertices, white: its colours are in its texture
 ToyMesh MakeJelly();       // about 9 000 vertices: the classic deformer's jelly
 
-// The four toys, in the order above.
+// The strawberry's colours (red, yellow seeds, green sepals and stem) as a picture its UVs map: u
+// once round its axis, v from the tip (0) to the top of the stem (1).
+inline constexpr int kStrawberryTextureWidth = 2048, kStrawberryTextureHeight = 1024;
+std::vector<std::uint8_t> MakeStrawberryTexture();
+// The bun's colours as a kBunTextureWidth x kBunTextureHeight RGBA picture (rows from the top) that
+// its UVs map onto it: u runs once round the axis through its poles (x), v from pole to pole. The
+// eyes' edges span a few texels, so a filtered, mipmapped texture keeps them smooth at any size.
+inline constexpr int kBunTextureWidth = 1024, kBunTextureHeight = 512;
+std::vector<std::uint8_t> MakeBunTexture();
+// The soft cube's colours (blue, lighter pips): one square tile a face, three faces a row in the
+// order the cube is built, its first face at the bottom left.
+inline constexpr int kSoftCubeTextureWidth = 768, kSoftCubeTextureHeight = 512;
+std::vector<std::uint8_t> MakeSoftCubeTexture();
+
+// The toys whose colours are a texture, written as <toy>/<toy>.png beside their meshes.
+struct ToyTexture {
+  const char* toy;
+  int width, height;
+  std::vector<std::uint8_t> (*make)();
+};
+inline constexpr ToyTexture kToyTextures[] = {
+    {"strawberry", kStrawberryTextureWidth, kStrawberryTextureHeight, &MakeStrawberryTexture},
+    {"bun", kBunTextureWidth, kBunTextureHeight, &MakeBunTexture},
+    {"softcube", kSoftCubeTextureWidth, kSoftCubeTextureHeight, &MakeSoftCubeTexture}};
+
+// The toys, in the order above.
 std::vector<ToyMesh> MakeAllToys();
 
 // The gadget toys' parts, each one closed surface with white vertex colours (the materials give

@@ -138,6 +138,24 @@ TEST_F(GlFrame, OutlinesAreSmoothWithMultisamplingAndHardWithout) {
   EXPECT_EQ(BlendedOutlinePixels(Frame()), 0) << "one sample: every pixel is in or out";
 }
 
+// A camera with a post effect draws its scene into a target of its own before the effect reads
+// it; that target is multisampled as the frame is, or every outline behind an effect is hard.
+TEST_F(GlFrame, OutlinesAreSmoothThroughAPostEffect) {
+  Camera& cam = AddCamera();
+  auto mat = Material::Create("Squish/Unlit");
+  mat->SetColor("_Color", {1, 1, 1, 1});
+  AddSphere(mat);
+  Bloom& bloom = cam.Object().AddComponent<Bloom>();
+  bloom.amount = 0;  // the effect passes the image through unchanged
+  for (const CameraClear clear : {CameraClear::Color, CameraClear::Depth}) {
+    cam.clear = clear;
+    renderer_->samples = 4;
+    EXPECT_GE(BlendedOutlinePixels(Frame()), 2) << "clear " << static_cast<int>(clear);
+    renderer_->samples = 1;
+    EXPECT_EQ(BlendedOutlinePixels(Frame()), 0) << "clear " << static_cast<int>(clear);
+  }
+}
+
 TEST_F(GlFrame, BackFacesAreCulledAndFrontFacesDrawn) {
   Camera& cam = AddCamera();
   cam.GetTransform().SetPosition({0, 0, 0});  // inside the sphere: only back faces around
