@@ -2,10 +2,13 @@
 
 #include "engine/assets/registry.h"
 #include "shell/items/items_types.h"
+#include "shell/installers.h"
 #include "shell/link_controller.h"
 #include "shell/play_installer.h"
 #include "shell/scene_loader.h"
 #include "shell/settings/game_item_settings.h"
+#include "shell/settings/game_settings.h"
+#include "shell/settings/ui_settings.h"
 #include "shell/ui/fade_view.h"
 #include "shell/ui/gallery_view.h"
 #include "shell/ui/game_view.h"
@@ -64,6 +67,9 @@ void RegisterShellTypes(sq::TypeRegistry& registry) {
       .Field("minWaitTime", &SceneLoader::minWaitTime);
   Main::Scripts::Settings::RegisterGameItemSettingsTypes(registry);
   RegisterLinkTypes(registry);
+  Main::Scripts::Settings::UISettings::RegisterUISettingsTypes(registry);
+  Main::Scripts::Settings::RegisterGameSettingsTypes(registry);
+  RegisterInstallerTypes(registry);
   Main::Scripts::RegisterItemsTypes(registry);
   sq::ComponentType<Main::Scripts::UI::UIViewContainer>(registry, "UIViewContainer");
   sq::ComponentType<Main::Scripts::UI::LoadingView>(registry, "LoadingView");

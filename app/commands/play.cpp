@@ -17,6 +17,7 @@
 #include "effects/fps_display.h"
 #include "engine/log/log.h"
 #include "engine/scene/frame_stats.h"
+#include "shell/variant.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ int Play(const PlayArgs& args) {
   }
   InstallPackages(*app);
   if (!app->Scenes().CheckScenes()) return 2;
+  // The main scene's installer builds the chosen game when the boot scene loads it.
+  if (args.scene.empty() && !SelectVariant(app->Assets(), args.variant)) return 2;
   sq::Scene* scene = args.scene.empty() ? app->Scenes().LoadScene(0)
                                         : app->Scenes().LoadScene(args.scene);
   if (!scene) return 2;

@@ -19,6 +19,7 @@
 #include "engine/app/session_runner.h"
 #include "engine/assets/scenes.h"
 #include "engine/scene/frame_stats.h"
+#include "shell/variant.h"
 
 namespace {
 
@@ -98,6 +99,11 @@ int RunSession(const RunArgs& args) {
   sq::SessionRunner runner(*app, dir);
   if (!app->Scenes().CheckScenes()) {
     std::fprintf(stderr, "squish run: the game's scenes could not be loaded (see the log)\n");
+    return 2;
+  }
+  if (!script.variant.empty() && !SelectVariant(app->Assets(), script.variant)) {
+    std::fprintf(stderr, "squish run: %s: the %s game could not be set up (see the log)\n",
+                 args.script.c_str(), script.variant.c_str());
     return 2;
   }
   if (!sq::LoadSessionScene(*app, script)) {

@@ -69,7 +69,7 @@ TEST_F(EffectsScenes, TheArcIsDrawnDecaysToNothingOnSpaceAndComesBackOnR) {
 }
 
 TEST_F(EffectsScenes, F3ShowsTheFrameRateInTheTopBand) {
-  ASSERT_NE(app_->Scenes().LoadScene(0), nullptr);
+  ASSERT_NE(app_->Scenes().LoadScene("scenes/play.json"), nullptr);
   Frames(5);
   // Right of the Previous button, inside the 19-pixel band of a 960-pixel-high screen.
   auto white = [&] {

@@ -45,7 +45,7 @@ class PlayScene : public ::testing::Test {
     std::string error;
     app_ = e2e::HeadlessApp("Squish e2e", kWidth, kHeight, &error);
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
-    ASSERT_NE(app_->Scenes().LoadScene(0), nullptr) << "build index 0 is the play scene";
+    ASSERT_NE(app_->Scenes().LoadScene("scenes/play.json"), nullptr);
     Frames(3);
   }
 
@@ -146,7 +146,7 @@ class PlaySceneLayout : public ::testing::TestWithParam<WindowShape> {
                             .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
                            &error);
     ASSERT_NE(app_, nullptr) << error;
-    ASSERT_NE(app_->Scenes().LoadScene(0), nullptr);
+    ASSERT_NE(app_->Scenes().LoadScene("scenes/play.json"), nullptr);
     Frames(3);
   }
   void Frames(int n) {
@@ -244,7 +244,7 @@ TEST(PlaySceneIdle, ALeftAloneToyDrawsNothing) {
                               .assetsRoot = std::filesystem::path(SQUISH_SOURCE_DIR) / "assets"},
                              &error);
   ASSERT_NE(app, nullptr) << error;
-  ASSERT_NE(app->Scenes().LoadScene(0), nullptr);
+  ASSERT_NE(app->Scenes().LoadScene("scenes/play.json"), nullptr);
   // Left alone from the start, and again once a press has sprung back.
   auto idle = [&](const char* when) {
     for (int i = 0; i < 5; ++i) {

@@ -228,22 +228,6 @@ TEST_F(Session, TheSandboxBoxLogsItsPointerEvents) {
                                            "Box: pointer click"}));
 }
 
-// The boot screen covers the screen until two seconds after the play scene arrived under it.
-TEST_F(Session, TheBootScreenShowsThenGivesWayToThePlayScene) {
-  ASSERT_NO_FATAL_FAILURE(Start("boot"));
-  ASSERT_TRUE(RunThrough("loaded_under_boot.png"));
-  EXPECT_NEAR(app_->GetWorld().Time().Time(), 2.0, 0.1) << "the delay";
-  ASSERT_TRUE(RunThrough());
-  EXPECT_NEAR(app_->GetWorld().Time().Time(), 4.0, 0.1) << "the delay and the minimum wait";
-  EXPECT_EQ(app_->GetWorld().CurrentScene().Name(), "Play");
-  const sq::Image boot = Shot("boot.png"), under = Shot("loaded_under_boot.png"),
-                  play = Shot("play.png");
-  ASSERT_FALSE(boot.Empty() || under.Empty() || play.Empty());
-  EXPECT_LT(Difference(boot, under, {270, 700, 60}), 0.01) << "the toy is not seen yet";
-  EXPECT_GT(Difference(boot, play, {270, 380, 60}), 0.05) << "the toy shows";
-  EXPECT_GT(Difference(boot, play, {270, 900, 30}), 0.02) << "the boot background is gone";
-}
-
 // Bright pixels of the arc's spark end against the dark sky of the effects scene.
 TEST_F(Session, TheLightButtonMakesTheToyGlowOnADarkBackdropAndBack) {
   ASSERT_NO_FATAL_FAILURE(Start("light_button"));

@@ -1,0 +1,217 @@
+// The whole game's scripted sessions, each started from the boot scene the way `squish run`
+// starts a session with a "variant": the packages the `squish` command installs, the variant's
+// root settings, and a data folder of the test's own, so that a second run sees the first one's
+// unlocks and answers. Checked in the screenshots' pixels and in the stored settings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/packages.h"
+#include "engine/app/app.h"
+#include "engine/app/session.h"
+#include "engine/app/session_runner.h"
+#include "engine/assets/scenes.h"
+#include "engine/render/texture.h"
+#include "engine/storage/stored_settings.h"
+#include "packages/di/scene_containers.h"
+#include "engine/ui/rect_transform.h"
+#include "shell/items/items_manager.h"
+#include "shell/ui/gallery_view.h"
+#include "shell/variant.h"
+#include "tests/e2e/pixels.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using e2e::Difference;
+
+class GameSession : public ::testing::Test {
+ protected:
+  // Plays the shipped session `name` from the boot scene with the data folder `data`.
+  void Start(const std::string& name, const fs::path& data) {
+    const sq::SessionParse parsed = sq::LoadSessionScript(
+        fs::path(SQUISH_SOURCE_DIR) / "assets" / "sessions" / (name + ".json"));
+    ASSERT_TRUE(parsed) << parsed.error;
+    script_ = *parsed.script;
+    ASSERT_TRUE(script_.scene.empty()) << "a whole-game session starts from the boot scene";
+    dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
+    fs::remove_all(dir_);
+    std::string error;
+    app_ = sq::App::Create({.title = "Squish session " + name,
+                            .width = script_.width,
+                            .height = script_.height,
+                            .headless = true,
+                            .nullAudio = true,
+                            .dataDir = data,
+                            .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
+                           &error);
+    if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
+    InstallPackages(*app_);
+    ASSERT_TRUE(SelectVariant(app_->Assets(), script_.variant));
+    runner_ = std::make_unique<sq::SessionRunner>(*app_, dir_);
+    ASSERT_TRUE(sq::LoadSessionScene(*app_, script_));
+  }
+
+  // Runs the next steps up to and including the screenshot `file` (to the end when empty).
+  bool RunThrough(const std::string& file = "") {
+    std::size_t end = next_;
+    for (; end < script_.steps.size(); ++end) {
+      const auto* shot = std::get_if<sq::SessionScript::Screenshot>(&script_.steps[end]);
+      if (!file.empty() && shot && shot->file == file) break;
+    }
+    if (!file.empty() && end == script_.steps.size()) {
+      ADD_FAILURE() << "no screenshot " << file << " after step " << next_;
+      return false;
+    }
+    const std::size_t count = std::min(end + 1, script_.steps.size()) - next_;
+    const sq::SessionResult& r = runner_->Run(script_, next_, count);
+    next_ += count;
+    if (!r.ok) ADD_FAILURE() << r.error;
+    return r.ok;
+  }
+  sq::Image Shot(const std::string& file) const { return sq::Image::LoadPng(dir_ / file); }
+
+  template <typename T>
+  T* Find() {
+    return app_->GetWorld().CurrentScene().FindComponent<T>();
+  }
+  sq::di::Container* Container() {
+    auto* containers = dynamic_cast<sq::di::SceneContainers*>(app_->GetSceneInstallation());
+    return containers ? containers->Current() : nullptr;
+  }
+  Main::Scripts::ItemsManager* Items() {
+    return Container() ? Container()->TryResolve<Main::Scripts::ItemsManager>() : nullptr;
+  }
+  const Main::Scripts::Settings::GameItemList& Catalogue() {
+    static const Main::Scripts::Settings::GameItemList none;
+    auto* list = Container() ? Container()->TryResolve<Main::Scripts::Settings::GameItemList>()
+                             : nullptr;
+    return list ? *list : none;
+  }
+
+  // The toy selected for play, or null.
+  const Main::Scripts::Settings::GameItemSettings* Selected() {
+    Main::Scripts::ItemsManager* items = Items();
+    return items ? items->SelectedItem() : nullptr;
+  }
+  // The share of dark pixels on the icon of the gallery tile of `item` as the screenshot `shot`
+  // shows it (a locked toy's icon is a dark silhouette); -1 when no tile shows it.
+  double DarkShareOfTile(const sq::Image& shot, const std::string& item) {
+    for (const auto* tile :
+         app_->GetWorld().CurrentScene().FindComponents<Main::Scripts::UI::GalleryViewItem>()) {
+      if (!tile->itemSettings || tile->itemSettings->ItemName() != item || !tile->icon) continue;
+      const sq::UiRect r = tile->icon->Object().GetComponent<sq::RectTransform>()->ScreenRect();
+      const int h = shot.height;
+      const int x0 = static_cast<int>(r.min.x), x1 = static_cast<int>(r.max.x);
+      const int y0 = h - static_cast<int>(r.max.y), y1 = h - static_cast<int>(r.min.y);
+      const int dark = e2e::CountPixels(shot, x0, y0, x1, y1, [](const sq::Color4& c) {
+        return (c.r + c.g + c.b) / 3 < 0.2f;
+      });
+      return static_cast<double>(dark) / std::max(1, (x1 - x0) * (y1 - y0));
+    }
+    return -1;
+  }
+  // A fresh data folder for one test, kept across its runs.
+  static fs::path DataFolder(const std::string& test) {
+    const fs::path dir = fs::path(SQUISH_SESSIONS_OUT) / (test + "-data");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+  }
+
+  sq::SessionScript script_;
+  std::unique_ptr<sq::App> app_;
+  std::unique_ptr<sq::SessionRunner> runner_;
+  fs::path dir_;
+  std::size_t next_ = 0;
+};
+
+// The boot screen covers the screen until two seconds after the main scene arrived under it.
+TEST_F(GameSession, TheBootScreenShowsThenGivesWayToTheMainScene) {
+  ASSERT_NO_FATAL_FAILURE(Start("boot", DataFolder("boot")));
+  ASSERT_TRUE(RunThrough("loaded_under_boot.png"));
+  EXPECT_NEAR(app_->GetWorld().Time().Time(), 2.0, 0.1) << "the delay";
+  ASSERT_TRUE(RunThrough());
+  EXPECT_NEAR(app_->GetWorld().Time().Time(), 4.0, 0.1) << "the delay and the minimum wait";
+  EXPECT_EQ(app_->GetWorld().CurrentScene().Name(), "Main");
+  const sq::Image boot = Shot("boot.png"), under = Shot("loaded_under_boot.png"),
+                  main = Shot("main.png");
+  ASSERT_FALSE(boot.Empty() || under.Empty() || main.Empty());
+  EXPECT_LT(Difference(boot, under, {270, 480, 200}), 0.01) << "nothing of the main scene yet";
+  EXPECT_GT(Difference(boot, main, {270, 480, 200}), 0.05) << "the main scene shows";
+}
+
+// The road of one tap on a fresh data folder, then the same game started again on that folder.
+TEST_F(GameSession, TheRoadOfOneTapUnlocksTheRevealedToyForGood) {
+  const fs::path data = DataFolder("game_road");
+  ASSERT_NO_FATAL_FAILURE(Start("game_road", data));
+  ASSERT_TRUE(RunThrough("home.png"));
+  EXPECT_EQ(Selected() ? Selected()->ItemName() : "", "Strawberry")
+      << "the first toy unlocked in the build is selected at start";
+  ASSERT_TRUE(RunThrough("game.png"));
+  const Main::Scripts::Settings::GameItemSettings* toy = Selected();
+  ASSERT_NE(toy, nullptr) << "the tapped preview's toy is selected";
+  const std::string name = toy->ItemName();
+  EXPECT_EQ(app_->Settings().GetInt(name + " unlocked"), 1) << "stored at the tap";
+  ASSERT_TRUE(RunThrough("squeezed.png"));
+  ASSERT_TRUE(RunThrough("gallery.png"));
+  const sq::Image home = Shot("home.png"), box = Shot("box.png"), preview = Shot("preview.png"),
+                  game = Shot("game.png"), squeezed = Shot("squeezed.png"),
+                  gallery = Shot("gallery.png");
+  ASSERT_FALSE(home.Empty() || box.Empty() || preview.Empty() || game.Empty() ||
+               squeezed.Empty() || gallery.Empty());
+  EXPECT_GT(Difference(home, box, {270, 450, 120}), 0.05) << "the box on the new-toy screen";
+  EXPECT_GT(Difference(box, preview, {270, 420, 120}), 0.03) << "the box opened on the toy";
+  EXPECT_GT(Difference(game, squeezed, {270, 470, 24}), 0.01) << "the toy dents under the finger";
+  const double unlocked = DarkShareOfTile(gallery, name);
+  ASSERT_GE(unlocked, 0) << "the gallery has a tile of " << name;
+  const Main::Scripts::Settings::GameItemSettings* locked = nullptr;
+  for (const auto& item : Catalogue())
+    if (item && !item->IsUnlocked(app_->Settings())) locked = item.Get();
+  if (locked) {
+    EXPECT_LT(unlocked, DarkShareOfTile(gallery, locked->ItemName()) * 0.5) << name << " is lit";
+  }
+  ASSERT_TRUE(RunThrough("picked.png"));
+  EXPECT_EQ(Selected(), Catalogue().front().Get()) << "the first tile's toy is picked";
+  ASSERT_TRUE(RunThrough());
+  const sq::Image picked = Shot("picked.png"), back = Shot("back.png");
+  ASSERT_FALSE(picked.Empty() || back.Empty());
+  EXPECT_GT(Difference(picked, back, {270, 420, 120}), 0.03) << "back on the new-toy screen";
+
+  // Again, on the same data folder: no first-run prompts (the session checks), the toy kept.
+  runner_.reset();
+  app_.reset();
+  next_ = 0;
+  ASSERT_NO_FATAL_FAILURE(Start("game_road_again", data));
+  ASSERT_TRUE(RunThrough("gallery.png"));
+  EXPECT_EQ(app_->Settings().GetInt(name + " unlocked"), 1);
+  const double again = DarkShareOfTile(Shot("gallery.png"), name);
+  ASSERT_GE(again, 0);
+  EXPECT_LT(std::abs(again - unlocked), 0.1) << name << " still shown unlocked";
+  ASSERT_TRUE(RunThrough());
+}
+
+TEST_F(GameSession, TheGadgetGameRunsFromHomeThroughTheGalleryToAToyAndBack) {
+  ASSERT_NO_FATAL_FAILURE(Start("game_gadget", DataFolder("game_gadget")));
+  ASSERT_TRUE(RunThrough("gallery.png"));
+  ASSERT_TRUE(RunThrough("game.png"));
+  ASSERT_NE(Selected(), nullptr) << "the tile's toy is selected";
+  EXPECT_TRUE(Selected()->IsUnlocked(app_->Settings())) << "only unlocked tiles open a toy";
+  ASSERT_TRUE(RunThrough());
+  const sq::Image home = Shot("home.png"), gallery = Shot("gallery.png"), game = Shot("game.png"),
+                  galleryAgain = Shot("gallery_again.png"), homeAgain = Shot("home_again.png");
+  ASSERT_FALSE(home.Empty() || gallery.Empty() || game.Empty() || galleryAgain.Empty() ||
+               homeAgain.Empty());
+  EXPECT_GT(Difference(home, gallery, {270, 400, 150}), 0.05) << "the gallery replaced home";
+  EXPECT_GT(Difference(gallery, game, {270, 450, 150}), 0.05) << "the toy replaced the tiles";
+  EXPECT_LT(Difference(gallery, galleryAgain, {270, 400, 150}), 0.02) << "the same gallery";
+  EXPECT_LT(Difference(home, homeAgain, {270, 400, 150}), 0.02) << "the same home screen";
+}
+
+}  // namespace
