@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "shell/ui/gallery_view.h"
 #include "shell/variant.h"
 #include "tests/e2e/pixels.h"
+#include "tests/e2e/session_steps.h"
 
 namespace {
 
@@ -63,16 +65,12 @@ class GameSession : public ::testing::Test {
 
   // Runs the next steps up to and including the screenshot `file` (to the end when empty).
   bool RunThrough(const std::string& file = "") {
-    std::size_t end = next_;
-    for (; end < script_.steps.size(); ++end) {
-      const auto* shot = std::get_if<sq::SessionScript::Screenshot>(&script_.steps[end]);
-      if (!file.empty() && shot && shot->file == file) break;
-    }
-    if (!file.empty() && end == script_.steps.size()) {
+    const std::optional<std::size_t> steps = e2e::StepsThrough(script_, next_, file);
+    if (!steps) {
       ADD_FAILURE() << "no screenshot " << file << " after step " << next_;
       return false;
     }
-    const std::size_t count = std::min(end + 1, script_.steps.size()) - next_;
+    const std::size_t count = *steps;
     const sq::SessionResult& r = runner_->Run(script_, next_, count);
     next_ += count;
     if (!r.ok) ADD_FAILURE() << r.error;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "softbody/toy_switcher.h"
 #include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
+#include "tests/e2e/session_steps.h"
 
 namespace {
 
@@ -79,16 +81,12 @@ class Session : public ::testing::Test {
   }
   // Runs the next steps up to and including the screenshot `file` (to the end when empty).
   bool RunThrough(const std::string& file = "") {
-    std::size_t end = next_;
-    for (; end < script_.steps.size(); ++end) {
-      const auto* shot = std::get_if<sq::SessionScript::Screenshot>(&script_.steps[end]);
-      if (!file.empty() && shot && shot->file == file) break;
-    }
-    if (!file.empty() && end == script_.steps.size()) {
+    const std::optional<std::size_t> count = e2e::StepsThrough(script_, next_, file);
+    if (!count) {
       ADD_FAILURE() << "no screenshot " << file << " after step " << next_;
       return false;
     }
-    return RunSteps(std::min(end + 1, script_.steps.size()) - next_);
+    return RunSteps(*count);
   }
 
   sq::Image Shot(const std::string& file) const { return sq::Image::LoadPng(dir_ / file); }
