@@ -1,5 +1,7 @@
 #include "engine/render/painter.h"
 
+#include <algorithm>
+
 #include "engine/render/font.h"
 
 namespace sq {
@@ -7,6 +9,7 @@ namespace sq {
 void Painter2D::Reset(int width, int height) {
   width_ = width;
   height_ = height;
+  clip_.reset();
   vertices_.clear();
   indices_.clear();
   batches_.clear();
@@ -29,6 +32,15 @@ void Painter2D::DrawRect(Rect r, Color4 color) { DrawImage(r, nullptr, color); }
 void Painter2D::DrawImage(Rect r, std::shared_ptr<const Texture> texture, Color4 tint, Rect uv,
                           std::shared_ptr<const Material> material) {
   if (r.width <= 0 || r.height <= 0) return;
+  if (clip_) {
+    const float x0 = std::max(r.x, clip_->x), x1 = std::min(r.XMax(), clip_->XMax());
+    const float y0 = std::max(r.y, clip_->y), y1 = std::min(r.YMax(), clip_->YMax());
+    if (x1 <= x0 || y1 <= y0) return;
+    // The picture keeps its place: the cut edges take the uvs they had inside the whole quad.
+    const float du = uv.width / r.width, dv = uv.height / r.height;
+    uv = {uv.x + (x0 - r.x) * du, uv.y + (y0 - r.y) * dv, (x1 - x0) * du, (y1 - y0) * dv};
+    r = {x0, y0, x1 - x0, y1 - y0};
+  }
   AddQuad({Vec2{r.x, r.y}, Vec2{r.XMax(), r.y}, Vec2{r.XMax(), r.YMax()}, Vec2{r.x, r.YMax()}},
           {Vec2{uv.x, uv.y}, Vec2{uv.XMax(), uv.y}, Vec2{uv.XMax(), uv.YMax()}, Vec2{uv.x, uv.YMax()}},
           texture, tint, material);

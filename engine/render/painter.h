@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,11 @@ class Painter2D {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+  // Rectangles, images and text drawn from now on are cut to `clip` (pixels, y down), their
+  // texture coordinates cut with them; none: nothing is cut. Quads of DrawQuad are not cut.
+  void SetClip(std::optional<Rect> clip) { clip_ = clip; }
+  const std::optional<Rect>& Clip() const { return clip_; }
+
   void DrawRect(Rect rect, Color4 color);
   // `uv` selects the part of the texture (0..1, v down); nullptr texture = plain colour.
   void DrawImage(Rect rect, std::shared_ptr<const Texture> texture, Color4 tint = Color4::White(),
@@ -83,6 +89,7 @@ class Painter2D {
 
   int width_;
   int height_;
+  std::optional<Rect> clip_;
   std::vector<PainterVertex> vertices_;
   std::vector<std::uint32_t> indices_;
   std::vector<PainterBatch> batches_;

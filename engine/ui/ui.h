@@ -1,6 +1,6 @@
 #pragma once
 // The UI module: rect layout, canvases, canvas groups, images, texts, buttons, toggles, input
-// fields, grid layout and the UI system that draws and hit-tests them.
+// fields, grid layout, scroll views and the UI system that draws and hit-tests them.
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/controls.h"
@@ -8,4 +8,5 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_system.h"

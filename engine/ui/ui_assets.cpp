@@ -9,6 +9,7 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace sq {
 
@@ -122,6 +123,10 @@ struct UiAssetTypes {
         .Field("padding", &GridLayoutGroup::padding)
         .Field("columns", &GridLayoutGroup::columns)
         .Field("childAlignment", &GridLayoutGroup::childAlignment);
+    ComponentType<ScrollRect>(registry, "ScrollRect")
+        .Field("content", &ScrollRect::content)
+        .Field("indicator", &ScrollRect::indicator)
+        .Method("SetVerticalOffset", &ScrollRect::SetVerticalOffset);
   }
 };
 

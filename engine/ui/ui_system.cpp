@@ -19,6 +19,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/scroll_rect.h"
 
 namespace sq {
 
@@ -80,8 +81,22 @@ UiFrame CanvasFrame(const Canvas& canvas) {
   return f;
 }
 
+UiRect Intersect(const UiRect& a, const UiRect& b) {
+  const Vec2 lo{std::max(a.min.x, b.min.x), std::max(a.min.y, b.min.y)};
+  return {lo,
+          {std::max(lo.x, std::min(a.max.x, b.max.x)), std::max(lo.y, std::min(a.max.y, b.max.y))}};
+}
+
+// The clip of `o`'s children: `clip` cut to `o`'s rectangle when `o` is a scroll viewport.
+std::optional<UiRect> ChildClip(const SceneObject& o, const UiFrame& frame,
+                                const std::optional<UiRect>& clip) {
+  const ScrollRect* scroll = detail::FindFinal<ScrollRect>(o);
+  if (!scroll || !scroll->Enabled()) return clip;
+  return clip ? Intersect(*clip, frame.ScreenRect()) : frame.ScreenRect();
+}
+
 void Walk(SceneObject& o, const UiFrame& frame, float alpha, bool blocks, Canvas* canvas,
-          std::vector<UiDrawItem>& out) {
+          const std::optional<UiRect>& clip, std::vector<UiDrawItem>& out) {
   detail::EachFinal<CanvasGroup>(o, [&](CanvasGroup& g) {
     if (!g.Enabled()) return;
     // A group that is not interactable lets the pointer through, like one that does not block.
@@ -95,18 +110,28 @@ void Walk(SceneObject& o, const UiFrame& frame, float alpha, bool blocks, Canvas
     }
   });
   EachComponent<Graphic>(o, [&](Graphic& g) {
-    if (g.Enabled()) out.push_back({&g, canvas, frame, alpha, blocks && g.raycastTarget});
+    if (g.Enabled()) out.push_back({&g, canvas, frame, alpha, blocks && g.raycastTarget, clip});
   });
+  const std::optional<UiRect> childClip = ChildClip(o, frame, clip);
   for (SceneObject* child : o.Children()) {
     if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
     const Vec3 s = child->GetTransform().LocalScale();
     Walk(*child, frame.Child(detail::FindFinal<RectTransform>(*child), {s.x, s.y}), alpha, blocks,
-         canvas, out);
+         canvas, childClip, out);
   }
 }
 
 void CollectCanvas(Canvas& canvas, std::vector<UiDrawItem>& out) {
-  Walk(canvas.Object(), CanvasFrame(canvas), 1.0f, true, &canvas, out);
+  Walk(canvas.Object(), CanvasFrame(canvas), 1.0f, true, &canvas, std::nullopt, out);
+}
+
+void PaintItems(const std::vector<UiDrawItem>& items, Painter2D& painter) {
+  const float h = static_cast<float>(painter.Height());
+  for (const UiDrawItem& item : items) {
+    painter.SetClip(item.clip ? std::optional<Rect>(ToPainterRect(*item.clip, h)) : std::nullopt);
+    item.graphic->Paint(painter, item.frame, h, item.alpha);
+  }
+  painter.SetClip(std::nullopt);
 }
 
 // Sets *blocks for the groups on `o` (alpha is not needed for hit tests).
@@ -119,19 +144,22 @@ void ApplyGroupBlocking(const SceneObject& o, bool* blocks) {
 }
 
 // The topmost catching graphic under `p` in the subtree of `o`: the draw order walked backwards.
-Graphic* HitWalk(SceneObject& o, const UiFrame& frame, bool blocks, Vec2 p) {
+Graphic* HitWalk(SceneObject& o, const UiFrame& frame, bool blocks,
+                 const std::optional<UiRect>& clip, Vec2 p) {
   ApplyGroupBlocking(o, &blocks);
+  const std::optional<UiRect> childClip = ChildClip(o, frame, clip);
   const auto& children = o.Children();
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     SceneObject* child = *it;
     if (!child->ActiveSelf() || child->IsDestroyPending()) continue;
     const Vec3 s = child->GetTransform().LocalScale();
-    if (Graphic* g = HitWalk(
-            *child, frame.Child(detail::FindFinal<RectTransform>(*child), {s.x, s.y}), blocks, p))
+    if (Graphic* g =
+            HitWalk(*child, frame.Child(detail::FindFinal<RectTransform>(*child), {s.x, s.y}),
+                    blocks, childClip, p))
       return g;
   }
   if (!blocks) return nullptr;
-  if (!frame.ScreenRect().Contains(p)) return nullptr;
+  if (!frame.ScreenRect().Contains(p) || (clip && !clip->Contains(p))) return nullptr;
   const auto& components = o.Components();
   for (auto it = components.rbegin(); it != components.rend(); ++it) {
     if ((*it)->IsDestroyed()) continue;
@@ -244,7 +272,8 @@ std::vector<UiHit> UiSystem::RaycastAll(Vec2 screen) const {
   const std::vector<UiDrawItem> items = CollectDrawList(false);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->catches) continue;
-    if (!it->frame.ScreenRect().Contains(screen) || !it->graphic->HitTest(it->frame, screen))
+    if (!it->frame.ScreenRect().Contains(screen) || (it->clip && !it->clip->Contains(screen)) ||
+        !it->graphic->HitTest(it->frame, screen))
       continue;
     UiHit h{it->graphic, &it->graphic->Object(), it->canvas, 0};
     if (it->canvas->RenderCamera()) {
@@ -264,7 +293,7 @@ std::optional<UiHit> UiSystem::Raycast(Vec2 screen) const {
     const bool camera = canvas.RenderCamera() != nullptr;
     const float distance = camera ? PlaneDistance(canvas, screen) : 0;
     if (camera && distance <= 0) continue;
-    if (Graphic* g = HitWalk(canvas.Object(), CanvasFrame(canvas), true, screen))
+    if (Graphic* g = HitWalk(canvas.Object(), CanvasFrame(canvas), true, std::nullopt, screen))
       return UiHit{g, &g->Object(), &canvas, distance};
   }
   return std::nullopt;
@@ -281,8 +310,7 @@ void UiSystem::LayoutGridsOncePerFrame() const {
 void UiSystem::PaintOverlay(Painter2D& painter) {
   LayoutGrids();
   const float h = static_cast<float>(painter.Height());
-  for (const UiDrawItem& item : CollectDrawList(true))
-    item.graphic->Paint(painter, item.frame, h, item.alpha);
+  PaintItems(CollectDrawList(true), painter);
   if (InputField* f = FocusedField()) {
     const Canvas* c = f->textComponent ? RootCanvasOf(f->Object()) : nullptr;
     if (c && !c->RenderCamera() && f->IsActiveAndEnabled())
@@ -302,7 +330,7 @@ void UiSystem::SubmitCameraCanvases() {
     CollectCanvas(*canvas, items);
     const Vec2 px = canvas->PixelSize();
     Painter2D painter(static_cast<int>(px.x), static_cast<int>(px.y));
-    for (const UiDrawItem& item : items) item.graphic->Paint(painter, item.frame, px.y, item.alpha);
+    PaintItems(items, painter);
     if (painter.Empty()) continue;
 
     CameraCanvasDraw* draw = nullptr;

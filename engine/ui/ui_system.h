@@ -57,6 +57,8 @@ struct UiDrawItem {
   float alpha = 1;  // of the canvas groups above
   // raycastTarget, and every group above is interactable and blocks raycasts
   bool catches = true;
+  // The scroll viewports above cut it to this screen rectangle (pixels, y up); none: uncut.
+  std::optional<UiRect> clip;
 };
 
 class UiSystem {

@@ -17,10 +17,13 @@
 #include "engine/app/session.h"
 #include "engine/app/session_runner.h"
 #include "engine/assets/scenes.h"
+#include "engine/random/random.h"
 #include "engine/render/texture.h"
 #include "engine/storage/stored_settings.h"
-#include "packages/di/scene_containers.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "monetisation/privacy_policy_view.h"
+#include "packages/di/scene_containers.h"
 #include "shell/items/items_manager.h"
 #include "shell/ui/gallery_view.h"
 #include "shell/variant.h"
@@ -105,13 +108,7 @@ class GameSession : public ::testing::Test {
          app_->GetWorld().CurrentScene().FindComponents<Main::Scripts::UI::GalleryViewItem>()) {
       if (!tile->itemSettings || tile->itemSettings->ItemName() != item || !tile->icon) continue;
       const sq::UiRect r = tile->icon->Object().GetComponent<sq::RectTransform>()->ScreenRect();
-      const int h = shot.height;
-      const int x0 = static_cast<int>(r.min.x), x1 = static_cast<int>(r.max.x);
-      const int y0 = h - static_cast<int>(r.max.y), y1 = h - static_cast<int>(r.min.y);
-      const int dark = e2e::CountPixels(shot, x0, y0, x1, y1, [](const sq::Color4& c) {
-        return (c.r + c.g + c.b) / 3 < 0.2f;
-      });
-      return static_cast<double>(dark) / std::max(1, (x1 - x0) * (y1 - y0));
+      return e2e::ShareIn(shot, r, [](const sq::Color4& c) { return (c.r + c.g + c.b) / 3 < 0.2f; });
     }
     return -1;
   }
@@ -210,6 +207,110 @@ TEST_F(GameSession, TheGadgetGameRunsFromHomeThroughTheGalleryToAToyAndBack) {
   EXPECT_GT(Difference(gallery, game, {270, 450, 150}), 0.05) << "the toy replaced the tiles";
   EXPECT_LT(Difference(gallery, galleryAgain, {270, 400, 150}), 0.02) << "the same gallery";
   EXPECT_LT(Difference(home, homeAgain, {270, 400, 150}), 0.02) << "the same home screen";
+}
+
+// The screen rectangle of the first object named `name` (depth first) below `root`, or of the
+// scene's when `root` is null; an empty rectangle when there is none.
+sq::UiRect RectOf(sq::World& world, const std::string& name, sq::SceneObject* root = nullptr) {
+  std::vector<sq::SceneObject*> stack;
+  if (root)
+    stack.push_back(root);
+  else
+    for (sq::SceneObject* r : world.CurrentScene().Roots()) stack.insert(stack.begin(), r);
+  while (!stack.empty()) {
+    sq::SceneObject* o = stack.back();
+    stack.pop_back();
+    if (o->Name() == name && !o->IsDestroyPending())
+      if (const auto* rect = o->GetComponent<sq::RectTransform>()) return rect->ScreenRect();
+    const auto& children = o->Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return {};
+}
+
+bool Coral(const sq::Color4& c) {
+  return c.r > 0.85f && c.g > 0.3f && c.g < 0.6f && c.b < 0.45f;
+}
+bool Ink(const sq::Color4& c) {
+  return c.r < 0.35f && c.g < 0.3f && c.b < 0.55f && c.b > c.g;
+}
+bool White(const sq::Color4& c) {
+  return c.r > 0.95f && c.g > 0.95f && c.b > 0.95f;
+}
+
+// A first run of the soft-toy game on a fresh data folder: the consent prompt, then the privacy
+// overlay, a house interstitial on Play, and a squeeze with no ad; then a second run on the same
+// folder, where neither prompt comes up.
+TEST_F(GameSession, TheConsentPromptAndThePrivacyOverlayComeOnceAndAdsOnlyAtButtonPoints) {
+  sq::Random::Default().Seed(11);  // the house network's fills and choices
+  const fs::path data = DataFolder("consent_first_run");
+  ASSERT_NO_FATAL_FAILURE(Start("consent_first_run", data));
+  sq::World& world = app_->GetWorld();
+  ASSERT_TRUE(RunThrough("consent.png"));
+  const sq::UiRect personal = RectOf(world, "personalBtn");
+  ASSERT_TRUE(RunThrough("privacy.png"));
+  sq::SceneObject* overlay = &Find<PrivacyPolicyView>()->Object();
+  const sq::UiRect text = RectOf(world, "textContainer", overlay);
+  const sq::UiRect box = RectOf(world, "Box", overlay);
+  const sq::UiRect accept = RectOf(world, "acceptBtn", overlay);
+  ASSERT_TRUE(RunThrough("policy_scrolled.png"));
+  const sq::ScrollRect* scroll = Find<sq::ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->MaxOffset(), 0) << "the policy is longer than its box";
+  EXPECT_FLOAT_EQ(scroll->VerticalOffset(), scroll->MaxOffset()) << "dragged to its end";
+  ASSERT_TRUE(RunThrough("home.png"));
+  const sq::UiRect banner = RectOf(world, "banner");
+  ASSERT_TRUE(RunThrough("interstitial.png"));
+  const sq::UiRect close = RectOf(world, "closeBtn");
+  const sq::UiRect icon = RectOf(world, "Icon");
+  ASSERT_TRUE(RunThrough());
+
+  const sq::Image consent = Shot("consent.png"), shrinking = Shot("consent_shrinking.png"),
+                  privacy = Shot("privacy.png"), policy = Shot("policy.png"),
+                  scrolled = Shot("policy_scrolled.png"), ticked = Shot("ticked.png"),
+                  closing = Shot("closing.png"), home = Shot("home.png"),
+                  ad = Shot("interstitial.png"), closable = Shot("interstitial_close.png"),
+                  squeezing = Shot("squeezing.png");
+  for (const sq::Image* i : {&consent, &shrinking, &privacy, &policy, &scrolled, &ticked, &closing,
+                             &home, &ad, &closable, &squeezing})
+    ASSERT_FALSE(i->Empty());
+  const e2e::Patch top{270, 40, 20}, middle{270, 480, 200};
+  // A patch around a rectangle's centre (screenshot rows run from the top).
+  auto around = [&](const sq::UiRect& r, int half) {
+    return e2e::Patch{static_cast<int>(r.Center().x),
+                      script_.height - static_cast<int>(r.Center().y), half};
+  };
+  EXPECT_GT(e2e::ShareIn(consent, personal, Coral), 0.6) << "the prompt's coral choice";
+  EXPECT_LT(e2e::Brightness(consent, top), 0.3) << "the prompt dims the home screen";
+  EXPECT_LT(e2e::ShareIn(shrinking, personal, Coral), e2e::ShareIn(consent, personal, Coral) * 0.7)
+      << "the prompt shrinks away after the choice";
+  EXPECT_GT(e2e::Difference(privacy, policy, around(text, 60)), 0.03) << "the policy revealed";
+  EXPECT_GT(e2e::Difference(policy, scrolled, around(text, 80)), 0.02) << "and scrolled";
+  EXPECT_LT(e2e::ShareIn(scrolled, box, Coral), 0.01);
+  EXPECT_GT(e2e::ShareIn(ticked, box, Coral), 0.04) << "the tick";
+  EXPECT_LT(e2e::ShareIn(scrolled, accept, Coral), 0.1) << "accept greyed out while unticked";
+  EXPECT_GT(e2e::ShareIn(ticked, accept, Coral), 0.5) << "accept lit once ticked";
+  EXPECT_GT(e2e::Difference(closing, home, middle), 0.02) << "still closing";
+  EXPECT_LT(e2e::Difference(closing, home, middle), e2e::Difference(ticked, home, middle))
+      << "half faded and shrunk";
+  EXPECT_GT(e2e::Brightness(home, top), 0.6) << "nothing dims the home screen";
+  EXPECT_GT(e2e::ShareIn(home, banner, Ink), 0.5) << "the banner strip along the bottom";
+  EXPECT_LT(e2e::Brightness(ad, top), 0.2) << "the card covers the screen";
+  EXPECT_GT(e2e::Difference(home, ad, around(icon, 60)), 0.1) << "the toy's icon on the card";
+  EXPECT_LT(e2e::ShareIn(ad, close, White), 0.2) << "the countdown, no close button yet";
+  EXPECT_GT(e2e::ShareIn(closable, close, White), 0.4) << "the close button after it";
+  EXPECT_GT(e2e::Brightness(squeezing, top), 0.4) << "no card over the squeezed toy";
+
+  // Again on the same folder: the session checks that neither prompt comes up.
+  runner_.reset();
+  app_.reset();
+  next_ = 0;
+  ASSERT_NO_FATAL_FAILURE(Start("consent_again", data));
+  ASSERT_TRUE(RunThrough());
+  const sq::Image again = Shot("home.png");
+  ASSERT_FALSE(again.Empty());
+  EXPECT_LT(e2e::Difference(home, again, {270, 400, 200}), 0.02) << "the same home screen";
+  EXPECT_GT(e2e::ShareIn(again, banner, Ink), 0.5) << "the banner, from the stored choice";
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 // Pixel measures the end-to-end tests compare frames and screenshots with.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/texture.h"
+#include "engine/ui/rect_transform.h"
 
 namespace e2e {
 
@@ -46,6 +48,18 @@ int CountPixels(const sq::Image& img, int x0, int y0, int x1, int y1, F keep) {
     for (int x = x0; x < x1; ++x)
       if (keep(img.Pixel(x, y))) ++n;
   return n;
+}
+
+// The share (0 to 1) of the pixels of a UI rectangle (screen pixels, y up, as RectTransform
+// gives it) for which `keep` holds in a screenshot of that screen.
+template <typename F>
+double ShareIn(const sq::Image& img, const sq::UiRect& r, F keep) {
+  const int x0 = std::max(0, static_cast<int>(r.min.x));
+  const int x1 = std::min(img.width, static_cast<int>(r.max.x));
+  const int y0 = std::max(0, img.height - static_cast<int>(r.max.y));
+  const int y1 = std::min(img.height, img.height - static_cast<int>(r.min.y));
+  if (x1 <= x0 || y1 <= y0) return 0;
+  return static_cast<double>(CountPixels(img, x0, y0, x1, y1, keep)) / ((x1 - x0) * (y1 - y0));
 }
 
 }  // namespace e2e

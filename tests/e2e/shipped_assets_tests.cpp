@@ -7,14 +7,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "app/game_types.h"
+#include "engine/assets/asset_database.h"
 #include "engine/assets/type_info.h"
 #include "engine/assets/validate.h"
 #include "engine/log/log.h"
+#include "packages/ads/house_advertisements.h"
+#include "shell/settings/items_collection.h"
 
 namespace {
 
@@ -89,6 +93,33 @@ TEST(ShippedAssets, AllLoad) {
   const sq::AssetReport report = sq::ValidateAssets(kAssets);
   EXPECT_GT(report.templates, 0);
   for (const std::string& e : report.errors) ADD_FAILURE() << e;
+}
+
+// The house ads advertise the game's own toys: each names a toy of one of the two catalogues and
+// shows that toy's gallery icon, and both kinds of ad are there to choose from.
+TEST(ShippedAssets, HouseAdsShowTheCataloguesToysWithTheirIcons) {
+  using Main::Scripts::Settings::ItemsCollection;
+  sq::AssetDatabase db(kAssets.string());
+  std::map<std::string, const sq::Texture*> icons;  // toy name -> its gallery icon
+  for (const char* path :
+       {"settings/soft/ItemsCollection.json", "settings/gadget/ItemsCollection.json"}) {
+    const auto collection = db.Get<ItemsCollection>(path);
+    ASSERT_TRUE(collection) << path;
+    for (const auto& item : collection->ItemsSettings())
+      if (item) icons[item->ItemName()] = item->Icon().get();
+  }
+  const auto ads = db.Get<sq::ads::HouseAdSettings>("settings/house_ads.json");
+  ASSERT_TRUE(ads);
+  std::set<bool> kinds;
+  for (const sq::ads::HouseAd& ad : ads->ads) {
+    const auto toy = icons.find(ad.name);
+    ASSERT_NE(toy, icons.end()) << ad.name << " is no toy of the game";
+    EXPECT_TRUE(ad.icon) << ad.name;
+    EXPECT_EQ(ad.icon.Get(), toy->second) << ad.name << " shows another picture than its tile";
+    EXPECT_FALSE(ad.headline.empty()) << ad.name;
+    kinds.insert(ad.personalised);
+  }
+  EXPECT_EQ(kinds, (std::set<bool>{false, true}));
 }
 
 }  // namespace

@@ -218,6 +218,21 @@ std::vector<std::uint8_t> MakeLock() {
     return std::max(std::min(body, std::max(shackle, y - 2)), -keyhole);
   });
 }
+std::vector<std::uint8_t> MakePanel() {
+  return Shape(kButtonWidth, kPanelHeight, [](float x, float y) {
+    return Box(x, y, 190, static_cast<float>(kPanelHeight) * 0.5f - 2, 44);
+  });
+}
+std::vector<std::uint8_t> MakeClose() {
+  return Icon([](float x, float y) {
+    return std::min(Capsule(x, y, -28, -28, 28, 28, 8), Capsule(x, y, -28, 28, 28, -28, 8));
+  });
+}
+std::vector<std::uint8_t> MakeTick() {
+  return Icon([](float x, float y) {
+    return std::min(Capsule(x, y, -34, 2, -10, 26, 10), Capsule(x, y, -10, 26, 36, -24, 10));
+  });
+}
 std::vector<std::uint8_t> MakeDot() {
   return Icon([](float x, float y) { return Circle(x, y, 0, 0, 56); });
 }
@@ -238,6 +253,9 @@ const std::vector<UiPicture>& UiPictures() {
       {"icon_exit.png", kUiSize, kUiSize, &MakeExit},
       {"icon_lock.png", kUiSize, kUiSize, &MakeLock},
       {"ui_dot.png", kUiSize, kUiSize, &MakeDot},
+      {"ui_panel.png", kButtonWidth, kPanelHeight, &MakePanel},
+      {"icon_close.png", kUiSize, kUiSize, &MakeClose},
+      {"icon_tick.png", kUiSize, kUiSize, &MakeTick},
   };
   return pictures;
 }

@@ -23,9 +23,11 @@ std::vector<std::uint8_t> MakeBackdrop();
 
 // The screens' pictures: white shapes on transparent pixels, anti-aliased, tinted by the image
 // that shows them. Each is a square kUiSize pixels a side except the button, kButtonWidth ×
-// kUiSize (a rounded rectangle of about the buttons' own shape).
+// kUiSize (a rounded rectangle of about the buttons' own shape), and the panel, kButtonWidth ×
+// kPanelHeight (the dialogs' rounded card, about their shape so its corners stay round).
 inline constexpr int kUiSize = 128;
 inline constexpr int kButtonWidth = 384;
+inline constexpr int kPanelHeight = 512;
 
 struct UiPicture {
   const char* file;  // written into the textures folder
@@ -34,7 +36,7 @@ struct UiPicture {
   std::vector<std::uint8_t> (*make)();
 };
 // button, card, round, and the icons: back, gallery, restart, star, more, privacy, exit, lock,
-// and the loading dot.
+// the loading dot, then the panel and the close and tick icons.
 const std::vector<UiPicture>& UiPictures();
 
 }  // namespace sq::tools

@@ -693,6 +693,25 @@ TEST(Painter, BatchesRunsOfOneTextureAndPlacesTextByAnchor) {
   EXPECT_GT(bounds(right).second, 195.0f);
 }
 
+TEST(Painter, AClipCutsQuadsAndTheirUvsAndDropsWhatLiesOutside) {
+  Painter2D p(200, 100);
+  p.SetClip(Rect{50, 20, 100, 40});
+  // Half out on the left and above: the kept part keeps its own piece of the picture.
+  p.DrawImage({0, 0, 100, 40}, nullptr, Color4::White(), {0, 0, 1, 1});
+  p.DrawRect({160, 0, 10, 10}, Color4::White());  // wholly outside: nothing
+  p.DrawRect({60, 59, 10, 10}, Color4::White());  // one pixel row inside
+  ASSERT_EQ(p.Vertices().size(), 8u);
+  EXPECT_EQ(p.Vertices()[0].position, (Vec2{50, 20}));
+  EXPECT_EQ(p.Vertices()[2].position, (Vec2{100, 40}));
+  EXPECT_EQ(p.Vertices()[0].uv, (Vec2{0.5f, 0.5f}));
+  EXPECT_EQ(p.Vertices()[2].uv, (Vec2{1, 1}));
+  EXPECT_EQ(p.Vertices()[4].position, (Vec2{60, 59}));
+  EXPECT_EQ(p.Vertices()[6].position, (Vec2{70, 60}));
+  p.SetClip(std::nullopt);
+  p.DrawRect({160, 0, 10, 10}, Color4::White());
+  EXPECT_EQ(p.Vertices().size(), 12u);
+}
+
 class Hud : public Component {
  public:
   void OnOverlay(Overlay& overlay) override {
