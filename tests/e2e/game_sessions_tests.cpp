@@ -101,6 +101,7 @@ class GameSession : public ::testing::Test {
     Main::Scripts::ItemsManager* items = Items();
     return items ? items->SelectedItem() : nullptr;
   }
+  static bool Dark(const sq::Color4& c) { return (c.r + c.g + c.b) / 3 < 0.2f; }
   // The share of dark pixels on the icon of the gallery tile of `item` as the screenshot `shot`
   // shows it (a locked toy's icon is a dark silhouette); -1 when no tile shows it.
   double DarkShareOfTile(const sq::Image& shot, const std::string& item) {
@@ -108,9 +109,28 @@ class GameSession : public ::testing::Test {
          app_->GetWorld().CurrentScene().FindComponents<Main::Scripts::UI::GalleryViewItem>()) {
       if (!tile->itemSettings || tile->itemSettings->ItemName() != item || !tile->icon) continue;
       const sq::UiRect r = tile->icon->Object().GetComponent<sq::RectTransform>()->ScreenRect();
-      return e2e::ShareIn(shot, r, [](const sq::Color4& c) { return (c.r + c.g + c.b) / 3 < 0.2f; });
+      return e2e::ShareIn(shot, r, Dark);
     }
     return -1;
+  }
+  // The same share on a whole icon picture.
+  static double DarkShare(const std::shared_ptr<sq::Texture>& icon) {
+    if (!icon || icon->Pixels().Empty()) return -1;
+    const sq::Image& p = icon->Pixels();
+    return e2e::ShareIn(p, {{0, 0}, {static_cast<float>(p.width), static_cast<float>(p.height)}}, Dark);
+  }
+  // Whether the tile of `item` in `shot` looks like the toy's unlocked picture rather than its
+  // locked one (the dark share is the same at any size the tile draws the picture).
+  ::testing::AssertionResult ShowsUnlocked(const sq::Image& shot,
+                                           const Main::Scripts::Settings::GameItemSettings& item) {
+    const double tile = DarkShareOfTile(shot, item.ItemName());
+    const double lit = DarkShare(item.Icon()), locked = DarkShare(item.LockedIcon());
+    if (tile < 0 || lit < 0 || locked < 0)
+      return ::testing::AssertionFailure() << "no tile or no icons for " << item.ItemName();
+    if (std::abs(tile - lit) < std::abs(tile - locked)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << item.ItemName() << "'s tile has a dark share of " << tile
+                                         << ": the unlocked picture has " << lit << ", the locked "
+                                         << locked;
   }
   // A fresh data folder for one test, kept across its runs.
   static fs::path DataFolder(const std::string& test) {
@@ -164,14 +184,11 @@ TEST_F(GameSession, TheRoadOfOneTapUnlocksTheRevealedToyForGood) {
   EXPECT_GT(Difference(home, box, {270, 450, 120}), 0.05) << "the box on the new-toy screen";
   EXPECT_GT(Difference(box, preview, {270, 420, 120}), 0.03) << "the box opened on the toy";
   EXPECT_GT(Difference(game, squeezed, {270, 470, 24}), 0.01) << "the toy dents under the finger";
-  const double unlocked = DarkShareOfTile(gallery, name);
-  ASSERT_GE(unlocked, 0) << "the gallery has a tile of " << name;
-  const Main::Scripts::Settings::GameItemSettings* locked = nullptr;
+  EXPECT_TRUE(ShowsUnlocked(gallery, *toy)) << "the gallery shows the tapped toy unlocked";
   for (const auto& item : Catalogue())
-    if (item && !item->IsUnlocked(app_->Settings())) locked = item.Get();
-  if (locked) {
-    EXPECT_LT(unlocked, DarkShareOfTile(gallery, locked->ItemName()) * 0.5) << name << " is lit";
-  }
+    if (item && !item->IsUnlocked(app_->Settings())) {
+      EXPECT_FALSE(ShowsUnlocked(gallery, *item)) << item->ItemName() << " is shown locked";
+    }
   ASSERT_TRUE(RunThrough("picked.png"));
   EXPECT_EQ(Selected(), Catalogue().front().Get()) << "the first tile's toy is picked";
   ASSERT_TRUE(RunThrough());
@@ -186,9 +203,11 @@ TEST_F(GameSession, TheRoadOfOneTapUnlocksTheRevealedToyForGood) {
   ASSERT_NO_FATAL_FAILURE(Start("game_road_again", data));
   ASSERT_TRUE(RunThrough("gallery.png"));
   EXPECT_EQ(app_->Settings().GetInt(name + " unlocked"), 1);
-  const double again = DarkShareOfTile(Shot("gallery.png"), name);
-  ASSERT_GE(again, 0);
-  EXPECT_LT(std::abs(again - unlocked), 0.1) << name << " still shown unlocked";
+  const Main::Scripts::Settings::GameItemSettings* again = nullptr;
+  for (const auto& item : Catalogue())
+    if (item && item->ItemName() == name) again = item.Get();
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(ShowsUnlocked(Shot("gallery.png"), *again)) << name << " still shown unlocked";
   ASSERT_TRUE(RunThrough());
 }
 
