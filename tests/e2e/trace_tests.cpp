@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,11 +117,22 @@ std::vector<std::string> ShippedSessions() {
   return names;
 }
 
+// A session that plays on from another one's data folder (a second run of the game), with the
+// session that must run first.
+const std::map<std::string, std::string> kContinues = {{"consent_again", "consent_first_run"}};
+
 class ShippedSessionTrace : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedSessionTrace, EveryLineReadsAsTheFormatSaysFromStartToEnd) {
   if (!HasOffscreenGl()) GTEST_SKIP() << "no offscreen OpenGL here";
-  const TracedRun run = RunTraced(GetParam());
+  fs::path data;
+  if (const auto first = kContinues.find(GetParam()); first != kContinues.end()) {
+    data = fs::path(SQUISH_SESSIONS_OUT) / "traced" / (GetParam() + "-data");
+    fs::remove_all(data);
+    fs::create_directories(data);
+    ASSERT_EQ(RunTraced(first->second, data).status, 0) << first->second << " fails";
+  }
+  const TracedRun run = RunTraced(GetParam(), data);
   ASSERT_EQ(run.status, 0) << "the session itself fails";
   EXPECT_EQ(e2e::TraceError(run.lines), "");
   ASSERT_FALSE(run.lines.empty());
