@@ -16,18 +16,22 @@ using Calls = std::vector<std::string>;
 constexpr double kFrame = 0.125;
 
 // A scene with the loading cover and the AsyncProcessor, a scripted network and a store; the
-// controller is made by Make so that each test picks its settings and stored consent first.
-class AdvertisementControllerTest : public ::testing::Test {
- protected:
+// controller is made by Make so that each test (or each case of a table) picks its settings and
+// stored consent first.
+struct PacerRig {
+  GdprController& MakeConsent() {
+    gdpr = std::make_unique<GdprController>(nullptr, nullptr, store);
+    return *gdpr;
+  }
   AdvertisementController& Make(AdvertisementSettings values = {}) {
     settings = values;
-    gdpr = std::make_unique<GdprController>(nullptr, nullptr, store);
+    if (!gdpr) MakeConsent();
     controller =
         std::make_unique<AdvertisementController>(loading, settings, ads, processor, *gdpr);
     loading.onShown.Subscribe([this] { ++loadingShown; });
     return *controller;
   }
-  void Run(double seconds) {
+  void RunFor(double seconds) {
     for (double t = 0; t < seconds - 1e-9; t += kFrame) world.Step(kFrame);
   }
   bool LoadingOnScreen() const { return loading.Object().ActiveSelf(); }
@@ -44,6 +48,8 @@ class AdvertisementControllerTest : public ::testing::Test {
   std::unique_ptr<AdvertisementController> controller;
   int loadingShown = 0;
 };
+
+class AdvertisementControllerTest : public ::testing::Test, protected PacerRig {};
 
 TEST_F(AdvertisementControllerTest, StartsTheNetworkFromTheConsentAndHidesTheLoadingCover) {
   struct Case {
@@ -64,21 +70,16 @@ TEST_F(AdvertisementControllerTest, StartsTheNetworkFromTheConsentAndHidesTheLoa
        0},
   };
   for (const Case& c : cases) {
-    sq::World w;
-    auto& cover = w.CurrentScene().CreateObject("LoadingView").AddComponent<LoadingView>();
-    auto& host = w.CurrentScene().CreateObject("AsyncProcessor").AddComponent<AsyncProcessor>();
-    sq::MemoryStoredSettings s;
-    if (c.stored) s.SetInt("GDPR", c.value);
-    sq::ads::ScriptedAdvertisements network;
-    GdprController consent(nullptr, nullptr, s);
+    PacerRig r;
+    if (c.stored) r.store.SetInt("GDPR", c.value);
+    GdprController& consent = r.MakeConsent();
     EXPECT_EQ(consent.IsSelected(), c.stored) << c.what;
     EXPECT_EQ(consent.IsPersonalized(), c.stored && c.value == 1) << c.what;
-    AdvertisementSettings values;
-    AdvertisementController pacer(cover, values, network, host, consent);
-    EXPECT_EQ(network.Calls(), c.calls) << c.what;
+    r.Make();
+    EXPECT_EQ(r.ads.Calls(), c.calls) << c.what;
     EXPECT_TRUE(consent.IsSelected()) << c.what;
-    EXPECT_EQ(s.GetInt("GDPR"), c.storedAfter) << c.what;
-    EXPECT_FALSE(cover.Object().ActiveSelf()) << c.what;
+    EXPECT_EQ(r.store.GetInt("GDPR"), c.storedAfter) << c.what;
+    EXPECT_FALSE(r.LoadingOnScreen()) << c.what;
   }
 }
 
@@ -96,17 +97,11 @@ TEST_F(AdvertisementControllerTest, PacedPointsTryAnAdEveryNPlusOneFromTheirOwnC
       {-1, 0, true, "x.....", "xxxxxx"},
   };
   for (const Case& c : cases) {
-    sq::World w;
-    auto& cover = w.CurrentScene().CreateObject("LoadingView").AddComponent<LoadingView>();
-    auto& host = w.CurrentScene().CreateObject("AsyncProcessor").AddComponent<AsyncProcessor>();
-    sq::MemoryStoredSettings s;
-    s.SetInt("GDPR", 0);
-    sq::ads::ScriptedAdvertisements network;
-    GdprController consent(nullptr, nullptr, s);
-    AdvertisementSettings values(c.toySkip, c.gallerySkip, 0.0f);
-    AdvertisementController pacer(cover, values, network, host, consent);
-    int covers = 0;
-    cover.onShown.Subscribe([&] { ++covers; });
+    PacerRig r;
+    r.store.SetInt("GDPR", 0);
+    AdvertisementController& pacer = r.Make(AdvertisementSettings(c.toySkip, c.gallerySkip, 0.0f));
+    sq::ads::ScriptedAdvertisements& network = r.ads;
+    const int& covers = r.loadingShown;
 
     // Runs one passage; returns 'x' or '.', and checks that it completed exactly once.
     auto passage = [&](auto show) {
@@ -139,7 +134,7 @@ TEST_F(AdvertisementControllerTest, AReadyInterstitialShowsWithoutTheCoverAndCom
   pacer.ShowInterstitial([&] { ++completed; });
   EXPECT_EQ(loadingShown, 0);
   EXPECT_TRUE(ads.IsInterstitialShown());
-  Run(5);
+  RunFor(5);
   EXPECT_EQ(completed, 0) << "the flow waits for the player to close the ad";
   EXPECT_TRUE(ads.CloseInterstitial());
   EXPECT_FALSE(ads.CloseInterstitial());
@@ -163,15 +158,11 @@ TEST_F(AdvertisementControllerTest, WithNothingReadyTheCoverWaitsTheLoadingTimeT
       {"an ad is loaded only after the second look", 3.5, false},
   };
   for (const Case& c : cases) {
-    sq::World w;
-    auto& cover = w.CurrentScene().CreateObject("LoadingView").AddComponent<LoadingView>();
-    auto& host = w.CurrentScene().CreateObject("AsyncProcessor").AddComponent<AsyncProcessor>();
-    sq::MemoryStoredSettings s;
-    s.SetInt("GDPR", 1);
-    sq::ads::ScriptedAdvertisements network;
-    GdprController consent(nullptr, nullptr, s);
-    AdvertisementSettings values(0, 0, 3.0f);
-    AdvertisementController pacer(cover, values, network, host, consent);
+    PacerRig r;
+    r.store.SetInt("GDPR", 1);
+    AdvertisementController& pacer = r.Make(AdvertisementSettings(0, 0, 3.0f));
+    sq::ads::ScriptedAdvertisements& network = r.ads;
+    LoadingView& cover = r.loading;
 
     int completed = 0;
     double completedAt = -1, coverHiddenAt = -1, t = 0;
@@ -183,7 +174,7 @@ TEST_F(AdvertisementControllerTest, WithNothingReadyTheCoverWaitsTheLoadingTimeT
     for (int frame = 1; frame <= 48; ++frame) {
       t = frame * kFrame;
       if (c.readyAt >= 0 && t == c.readyAt) network.SetInterstitialAvailable(true);
-      w.Step(kFrame);
+      r.world.Step(kFrame);
       if (coverHiddenAt < 0 && !cover.Object().ActiveSelf()) coverHiddenAt = t;
     }
     EXPECT_DOUBLE_EQ(coverHiddenAt, 3.0) << c.what;
@@ -218,7 +209,7 @@ TEST_F(AdvertisementControllerTest, TheBannerRoutineAsksAgainWithinHalfASecondOf
   pacer.ShowBanner();
   EXPECT_TRUE(ads.IsBannerOnScreen()) << "the first pass runs inside the call";
   EXPECT_EQ(ads.Calls().back(), "ShowBanner(Bottom, SmartBanner)");
-  Run(0.25);
+  RunFor(0.25);
   pacer.HideBanner();
   EXPECT_FALSE(ads.IsBannerOnScreen());
   double back = -1;
@@ -234,10 +225,10 @@ TEST_F(AdvertisementControllerTest, TheBannerRoutineAsksAgainWithinHalfASecondOf
   ads.SetBannerFill(false);
   ads.DropBanner();
   const int before = ads.CountCalls("ShowBanner");
-  Run(2);
+  RunFor(2);
   EXPECT_EQ(ads.CountCalls("ShowBanner") - before, 4);
   pacer.ShowBanner();
-  Run(2);
+  RunFor(2);
   EXPECT_EQ(ads.CountCalls("ShowBanner") - before, 4 + 1 + 8);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/render/texture.h"
 #include "packages/flashlight/flashlight.h"
 #include "packages/recorder/microphone_recorder.h"
+#include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
 
 namespace {
@@ -43,15 +44,8 @@ class GadgetSession : public ::testing::Test {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "data");
     std::string error;
-    app_ = sq::App::Create({.title = "Squish session " + name,
-                            .width = script_.width,
-                            .height = script_.height,
-                            .headless = true,
-                            .nullAudio = true,
-                            .memoryStorage = true,
-                            .dataDir = dir_ / "data",
-                            .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
-                           &error);
+    app_ = e2e::HeadlessApp("Squish session " + name, script_.width, script_.height, &error,
+                            {.dataDir = dir_ / "data"});
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
     InstallPackages(*app_);
     ASSERT_TRUE(app_->Scenes().LoadScene(script_.scene)) << script_.scene;

@@ -27,6 +27,7 @@
 #include "shell/items/items_manager.h"
 #include "shell/ui/gallery_view.h"
 #include "shell/variant.h"
+#include "tests/e2e/headless_app.h"
 #include "tests/e2e/pixels.h"
 #include "tests/e2e/session_steps.h"
 
@@ -48,14 +49,8 @@ class GameSession : public ::testing::Test {
     dir_ = fs::path(SQUISH_SESSIONS_OUT) / name;
     fs::remove_all(dir_);
     std::string error;
-    app_ = sq::App::Create({.title = "Squish session " + name,
-                            .width = script_.width,
-                            .height = script_.height,
-                            .headless = true,
-                            .nullAudio = true,
-                            .dataDir = data,
-                            .assetsRoot = fs::path(SQUISH_SOURCE_DIR) / "assets"},
-                           &error);
+    app_ = e2e::HeadlessApp("Squish session " + name, script_.width, script_.height, &error,
+                            {.dataDir = data, .storeOnDisk = true});
     if (!app_) GTEST_SKIP() << "no offscreen OpenGL here: " << error;
     InstallPackages(*app_);
     ASSERT_TRUE(SelectVariant(app_->Assets(), script_.variant));
