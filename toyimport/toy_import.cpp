@@ -162,9 +162,33 @@ std::string WriteToyFiles(const fs::path& assets, const fs::path& dir, const std
              {"decalSizeMult", 2}}}}}}}}};
   if (std::string e = WriteText(dir / (name + ".json"), "template", game.dump(1) + "\n"); !e.empty())
     return e;
+  // The new-toy screen's preview: the toy pops in and a tap on it reaches the preview's view.
   const json preview = {
-      {"object", {{"name", name}, {"components", {meshFilter, renderer, {{"type", "MeshCollider"}}}}}}};
+      {"object",
+       {{"name", "Preview " + name},
+        {"transform", {{"position", {0, 0.05, 0}}, {"scale", {0.9, 0.9, 0.9}}}},
+        {"components",
+         {{{"type", "PreviewToyView"}, {"fields", {{"raycastEventHandler", "Model"}}}},
+          {{"type", "ScaleIn"}, {"fields", {{"duration", 0.45}}}}}},
+        {"children",
+         {{{"name", "Model"},
+           {"components",
+            {meshFilter, renderer, {{"type", "MeshCollider"}}, {{"type", "RaycastEventHandler"}}}}}}}}}};
   if (std::string e = WriteText(dir / (name + ".preview.json"), "template", preview.dump(1) + "\n");
+      !e.empty())
+    return e;
+  // The toy's entry in the game's catalogue: locked until the new-toy screen reveals it.
+  const json item = {
+      {"class", "GameItemSettings"},
+      {"itemName", name},
+      {"isUnlockedInBuild", false},
+      {"icon", folder + name + ".icon.png"},
+      {"lockedIcon", folder + name + ".locked.png"},
+      {"preveiwPrefab", {{"prefabID", name + "_preview"}, {"isDynamic", false},
+                         {"buildPrefab", folder + name + ".preview.json"}}},
+      {"gamePrefab",
+       {{"prefabID", name}, {"isDynamic", false}, {"buildPrefab", folder + name + ".json"}}}};
+  if (std::string e = WriteText(dir / (name + ".item.json"), "catalogue entry", item.dump(1) + "\n");
       !e.empty())
     return e;
 
@@ -337,6 +361,28 @@ std::string ReadCatalogue(const fs::path& assets, std::vector<std::string>& toys
   return "";
 }
 
+// Adds `entry` to the game's catalogue (or takes it out), when the assets tree has one. The file
+// is replaced whole; entries it holds that are not paths (empty entries) are kept as they are.
+std::string UpdateGameCatalogue(const fs::path& assets, const std::string& entry, bool add) {
+  const fs::path file = assets / kGameCatalogue;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return "";
+  const FileRead r = ReadFile(file, kMaxCatalogueBytes);
+  if (!r.Ok()) return r.error;
+  JsonParse p = ParseJsonText(r.text);
+  if (!p.Ok()) return file.string() + ": " + p.error;
+  if (!p.value.is_object() || !p.value.contains("itemsSettings") || !p.value["itemsSettings"].is_array())
+    return file.string() + ": expected {\"class\": \"ItemsCollection\", \"itemsSettings\": [...]}";
+  json& items = p.value["itemsSettings"];
+  const bool listed = std::find(items.begin(), items.end(), json(entry)) != items.end();
+  if (add == listed) return "";
+  if (add) items.push_back(entry);
+  else items.erase(std::remove(items.begin(), items.end(), json(entry)), items.end());
+  return WriteText(file, "catalogue", p.value.dump(1) + "\n");
+}
+
+std::string ItemPath(const std::string& name) { return "toys/" + name + "/" + name + ".item.json"; }
+
 AddResult AddToy(const AddOptions& o) {
   AddResult result;
   result.name = o.name.empty() ? ToyNameFor(o.model) : o.name;
@@ -399,7 +445,11 @@ AddResult AddToy(const AddOptions& o) {
     fs::remove_all(target, ec);
     return fail(e);
   }
-  if (o.progress) o.progress("added " + result.templatePath + " to " + kCatalogue);
+  if (std::string e = UpdateGameCatalogue(o.assets, ItemPath(result.name), true); !e.empty()) {
+    fs::remove_all(target, ec);
+    return fail(e);
+  }
+  if (o.progress) o.progress("added " + result.templatePath + " to " + kCatalogue + " and " + kGameCatalogue);
   return result;
 }
 
@@ -418,6 +468,7 @@ std::string RemoveToy(const fs::path& assets, const std::string& name) {
         !e.empty())
       return e;
   }
+  if (std::string e = UpdateGameCatalogue(assets, ItemPath(name), false); !e.empty()) return e;
   if (hasFolder) {
     fs::remove_all(folder, ec);
     if (ec) return folder.string() + ": cannot remove the folder: " + ec.message();

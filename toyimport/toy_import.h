@@ -33,6 +33,8 @@ inline constexpr float kToySize = 1.0f;
 inline constexpr float kPressRadius = 0.15f;
 // The catalogue, as a path under the assets tree.
 inline constexpr const char* kCatalogue = "toys/catalogue.json";
+// The soft-toy game's catalogue (an ItemsCollection), which the gallery and the new-toy draw read.
+inline constexpr const char* kGameCatalogue = "settings/soft/ItemsCollection.json";
 
 // A plain file-name-safe toy name: 1 to 64 letters, digits, '_' and '-', not starting with '-'.
 bool IsToyName(const std::string& name);

@@ -23,6 +23,7 @@
 #include "engine/app/session_runner.h"
 #include "engine/assets/asset_database.h"
 #include "engine/assets/scenes.h"
+#include "engine/assets/validate.h"
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
 #include "engine/render/texture.h"
@@ -31,6 +32,7 @@
 #include "softbody/squeezer_opt.h"
 #include "softbody/toy_switcher.h"
 #include "softbody/vertex_cache.h"
+#include "toyimport/template_icons.h"
 #include "toyimport/toy_import.h"
 
 namespace {
@@ -498,6 +500,18 @@ TEST_F(ToyImport, RemoveTakesTheToyOutOfTheCatalogueAndItsFolderAway) {
   EXPECT_FALSE(fs::exists(assets_ / "toys" / "a"));
   EXPECT_EQ(Catalogue(), std::vector<std::string>{"toys/b/b.json"});
   EXPECT_NE(sq::toys::RemoveToy(assets_, "a").find("no toy named 'a'"), std::string::npos);
+  // The game's catalogue keeps its other entries (an empty one too) and loses only the toy's.
+  fs::create_directories(assets_ / "settings" / "soft");
+  std::ofstream(assets_ / sq::toys::kGameCatalogue)
+      << R"({"class": "ItemsCollection", "itemsSettings": ["x.json", null]})";
+  ASSERT_TRUE(Add(Model("c.obj", ObjText(Box())), "c").Ok());
+  auto game = [&] {
+    std::ifstream in(assets_ / sq::toys::kGameCatalogue);
+    return json::parse(in)["itemsSettings"];
+  };
+  EXPECT_EQ(game(), json::parse(R"(["x.json", null, "toys/c/c.item.json"])"));
+  EXPECT_EQ(sq::toys::RemoveToy(assets_, "c"), "");
+  EXPECT_EQ(game(), json::parse(R"(["x.json", null])"));
   EXPECT_NE(sq::toys::RemoveToy(assets_, "../b").find("is not a toy name"), std::string::npos);
   EXPECT_TRUE(fs::exists(assets_ / "toys" / "b"));
 }
@@ -513,6 +527,16 @@ TEST_F(ToyImport, AnAddedToyIsShownInPlayAndDentsUnderAFinger) {
           "marked");
   ASSERT_TRUE(added.Ok()) << added.error;
   ASSERT_EQ(Catalogue().back(), "toys/marked/marked.json");
+  // The game's catalogue lists it too, with its icons and game template, and every file it
+  // wrote (the entry, the preview) loads.
+  std::vector<sq::toys::CatalogueIcon> entries;
+  ASSERT_EQ(sq::toys::ReadCatalogueIcons(assets_, sq::toys::kGameCatalogue, entries), "");
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().gameTemplate, "toys/marked/marked.json");
+  EXPECT_EQ(entries.back().icon, "toys/marked/marked.icon.png");
+  EXPECT_EQ(entries.back().lockedIcon, "toys/marked/marked.locked.png");
+  const sq::AssetReport report = sq::ValidateAssets(assets_);
+  EXPECT_TRUE(report.Ok()) << (report.Ok() ? "" : report.errors.front());
 
   json script = {{"scene", "scenes/play.json"}, {"steps", json::array()}};
   json& s = script["steps"];
