@@ -9,7 +9,6 @@
 #include "engine/fileio/json_text.h"
 #include "engine/fileio/read_file.h"
 #include "engine/meshio/meshio.h"
-#include "engine/render/texture.h"
 #include "math/mat4.h"
 #include "math/quat.h"
 #include "toyimport/toy_import.h"
@@ -126,20 +125,6 @@ class Walker {
     return look;
   }
 
-  // The picture's colour at a mesh UV (v up), filtered between the four nearest pixels.
-  static Color4 Sample(const Image& picture, Vec2 uv) {
-    const float x = (uv.x - std::floor(uv.x)) * static_cast<float>(picture.width) - 0.5f;
-    const float y = (1.0f - (uv.y - std::floor(uv.y))) * static_cast<float>(picture.height) - 0.5f;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-      return picture.Pixel(std::clamp(px, 0, picture.width - 1), std::clamp(py, 0, picture.height - 1));
-    };
-    const Color4 top = at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx;
-    const Color4 bottom = at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx;
-    return top * (1 - fy) + bottom * fy;
-  }
-
   bool AddMesh(const std::string& path, const std::string& material, const Mat4& world) {
     const MeshImport in = ImportMesh(assets_ / path);
     if (!in.Ok()) return Fail(in.error);
@@ -153,7 +138,7 @@ class Walker {
       merged.normals.push_back(
           in.mesh.normals.empty() ? Vec3{} : normals.MultiplyVector(in.mesh.normals[v]).Normalized());
       Color4 c = in.mesh.colors.empty() ? Color4::White() : in.mesh.colors[v];
-      if (textured) c = c * Sample(look.picture, in.mesh.uvs[v]);
+      if (textured) c = c * SampleUv(look.picture, in.mesh.uvs[v]);
       merged.colors.push_back(c * look.tint);
     }
     // A mirroring transform turns the winding inside out; keep every triangle facing out.

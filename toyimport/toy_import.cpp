@@ -42,15 +42,6 @@ std::string WriteImage(const fs::path& path, const Image& image) {
 }
 
 // Nearest lookup: the texel under uv (v = 0 at the bottom row), wrapped.
-Color4 Sample(const Image& image, Vec2 uv) {
-  auto wrap = [](float f) { return f - std::floor(f); };
-  const int x = std::clamp(static_cast<int>(wrap(uv.x) * static_cast<float>(image.width)), 0,
-                           image.width - 1);
-  const int y = std::clamp(static_cast<int>((1.0f - wrap(uv.y)) * static_cast<float>(image.height)),
-                           0, image.height - 1);
-  return image.Pixel(x, y);
-}
-
 json ColorJson(Color4 c) {
   return json::array({c.r, c.g, c.b, c.a});
 }
@@ -198,7 +189,7 @@ std::string WriteToyFiles(const fs::path& assets, const fs::path& dir, const std
     Color4 c = v.color;
     c = {c.r * material.baseColor.r, c.g * material.baseColor.g, c.b * material.baseColor.b, 1};
     if (textured) {
-      const Color4 t = Sample(texture, v.uv);
+      const Color4 t = SampleUv(texture, v.uv);
       c = {c.r * t.r, c.g * t.g, c.b * t.b, 1};
     }
     v.color = c;
@@ -210,6 +201,15 @@ std::string WriteToyFiles(const fs::path& assets, const fs::path& dir, const std
 }
 
 }  // namespace
+
+Color4 SampleUv(const Image& image, Vec2 uv) {
+  auto wrap = [](float f) { return f - std::floor(f); };
+  const int x = std::clamp(static_cast<int>(wrap(uv.x) * static_cast<float>(image.width)), 0,
+                           image.width - 1);
+  const int y = std::clamp(static_cast<int>((1.0f - wrap(uv.y)) * static_cast<float>(image.height)),
+                           0, image.height - 1);
+  return image.Pixel(x, y);
+}
 
 std::string WriteIcon(const fs::path& path, const std::vector<std::uint8_t>& rgb, int size) {
   Image img;

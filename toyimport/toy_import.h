@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/meshio/meshio.h"
+#include "engine/render/texture.h"
 #include "tools/toymesh/toymesh.h"
 
 namespace sq::toys {
@@ -79,6 +80,9 @@ AddResult AddToy(const AddOptions& options);
 // back, counter-clockwise winding), each vertex with a normal, a uv and a colour (white when the
 // mesh has none).
 tools::ToyMesh ToToyMesh(const MeshData& mesh, const std::string& name);
+
+// The picture's pixel at a mesh UV (v up, wrapped into [0, 1)).
+Color4 SampleUv(const Image& picture, Vec2 uv);
 
 // Writes a size × size RGB picture (3 bytes a pixel, rows from the top) as an opaque PNG.
 // Returns "" or the problem.
