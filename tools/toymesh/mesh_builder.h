@@ -88,9 +88,9 @@ inline PosKey KeyOf(Vec3 p) {
 enum class Diagonals {
   // Every cell from its first corner (smallest row and column) to the opposite one.
   OneWay,
-  // Flipped cell by cell in a checkerboard, so that every other vertex has all four diagonal
-  // links and the diagonals run straight through it both ways. Counted in links, a vertex is
-  // then as far along one diagonal as along the other, which a one-way grid makes twice as far.
+  // Flipped on every other row, so that every vertex away from a patch's border has six links
+  // and counted in links, a step along either diagonal costs the same: one and a half links on
+  // average, close to the one link a step along a row or a column costs for its shorter length.
   Alternating,
 };
 
@@ -115,7 +115,7 @@ class Builder {
     Patch patch(*this);
     for (int i = i0; i < i1; ++i)
       for (int j = j0; j < j1; ++j) {
-        patch.Cell(id(i, j), id(i, j + 1), id(i + 1, j + 1), id(i + 1, j), Flipped(i, j));
+        patch.Cell(id(i, j), id(i, j + 1), id(i + 1, j + 1), id(i + 1, j), Flipped(i));
       }
   }
 
@@ -173,7 +173,7 @@ class Builder {
       auto l = [&](int j) { return start[i + 1] + static_cast<std::uint32_t>(j); };
       if (nu == nl) {
         for (int j = 0; j < nu; ++j)
-          patch.Cell(u(j), u(j + 1), l(j + 1), l(j), Flipped(static_cast<int>(i), j));
+          patch.Cell(u(j), u(j + 1), l(j + 1), l(j), Flipped(static_cast<int>(i)));
       } else if (nl == 2 * nu) {
         for (int k = 0; k < nu; ++k) {
           patch.Triangle(u(k), l(2 * k + 1), l(2 * k));
@@ -276,8 +276,8 @@ class Builder {
     double outward_ = 0.0;
   };
 
-  // Whether the cell at row i and column j is split along its other diagonal.
-  bool Flipped(int i, int j) const { return diagonals_ == Diagonals::Alternating && (i + j) % 2 != 0; }
+  // Whether the cells of row i are split along their other diagonal.
+  bool Flipped(int i) const { return diagonals_ == Diagonals::Alternating && i % 2 != 0; }
 
   Diagonals diagonals_;
   std::vector<ToyVertex> vertices_;

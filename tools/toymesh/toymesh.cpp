@@ -27,7 +27,7 @@ using namespace mesh;
 class StrawberryShape {
  public:
   static constexpr int kColumns = 160;  // around, away from the poles
-  static constexpr int kRows = 64;     // pole to pole
+  static constexpr int kRows = 60;     // pole to pole
 
   StrawberryShape() {
     BuildProfile();
