@@ -7,6 +7,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/jobs/jobs.h"
 
 namespace sq {
@@ -36,39 +40,205 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
   return group;
 }
 
+// Four floats, one a triangle, worked on together. Every operation is the one IEEE operation a
+// float would get on its own (no fused or reordered arithmetic), so a lane holds exactly what
+// the same steps give one triangle at a time.
+struct Lanes {
+#if defined(__SSE2__)
+  __m128 v;
+  static Lanes Of(float a, float b, float c, float d) {
+    return {_mm_setr_ps(a, b, c, d)};
+  }
+  static Lanes All(float a) {
+    return {_mm_set1_ps(a)};
+  }
+  friend Lanes operator+(Lanes a, Lanes b) {
+    return {_mm_add_ps(a.v, b.v)};
+  }
+  friend Lanes operator-(Lanes a, Lanes b) {
+    return {_mm_sub_ps(a.v, b.v)};
+  }
+  friend Lanes operator*(Lanes a, Lanes b) {
+    return {_mm_mul_ps(a.v, b.v)};
+  }
+  friend Lanes operator/(Lanes a, Lanes b) {
+    return {_mm_div_ps(a.v, b.v)};
+  }
+  Lanes operator-() const {
+    return {_mm_xor_ps(v, _mm_set1_ps(-0.0f))};
+  }
+  friend Lanes Sqrt(Lanes a) {
+    return {_mm_sqrt_ps(a.v)};
+  }
+  friend Lanes Abs(Lanes a) {
+    return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)};
+  }
+  // std::clamp's answers, a NaN included: hi < x ? hi : x, then x < lo ? lo : x.
+  friend Lanes Clamp(Lanes x, float lo, float hi) {
+    return {_mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), x.v))};
+  }
+  // Per lane: a where the condition holds, else b.
+  friend Lanes IfPositive(Lanes x, Lanes a, Lanes b) {
+    return Select(_mm_cmpgt_ps(x.v, _mm_setzero_ps()), a, b);
+  }
+  friend Lanes IfNegative(Lanes x, Lanes a, Lanes b) {
+    return Select(_mm_cmplt_ps(x.v, _mm_setzero_ps()), a, b);
+  }
+  float operator[](int i) const {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[i];
+  }
+
+ private:
+  static Lanes Select(__m128 mask, Lanes a, Lanes b) {
+    return {_mm_or_ps(_mm_and_ps(mask, a.v), _mm_andnot_ps(mask, b.v))};
+  }
+#else
+  float v[4];
+  template <typename F>
+  static Lanes Each(F f) {
+    Lanes r;
+    for (int i = 0; i < 4; ++i) r.v[i] = f(i);
+    return r;
+  }
+  static Lanes Of(float a, float b, float c, float d) {
+    return {{a, b, c, d}};
+  }
+  static Lanes All(float a) {
+    return {{a, a, a, a}};
+  }
+  friend Lanes operator+(Lanes a, Lanes b) {
+    return Each([&](int i) { return a.v[i] + b.v[i]; });
+  }
+  friend Lanes operator-(Lanes a, Lanes b) {
+    return Each([&](int i) { return a.v[i] - b.v[i]; });
+  }
+  friend Lanes operator*(Lanes a, Lanes b) {
+    return Each([&](int i) { return a.v[i] * b.v[i]; });
+  }
+  friend Lanes operator/(Lanes a, Lanes b) {
+    return Each([&](int i) { return a.v[i] / b.v[i]; });
+  }
+  Lanes operator-() const {
+    return Each([&](int i) { return -v[i]; });
+  }
+  friend Lanes Sqrt(Lanes a) {
+    return Each([&](int i) { return std::sqrt(a.v[i]); });
+  }
+  friend Lanes Abs(Lanes a) {
+    return Each([&](int i) { return std::fabs(a.v[i]); });
+  }
+  friend Lanes Clamp(Lanes x, float lo, float hi) {
+    return Each([&](int i) { return std::clamp(x.v[i], lo, hi); });
+  }
+  friend Lanes IfPositive(Lanes x, Lanes a, Lanes b) {
+    return Each([&](int i) { return x.v[i] > 0.0f ? a.v[i] : b.v[i]; });
+  }
+  friend Lanes IfNegative(Lanes x, Lanes a, Lanes b) {
+    return Each([&](int i) { return x.v[i] < 0.0f ? a.v[i] : b.v[i]; });
+  }
+  float operator[](int i) const {
+    return v[i];
+  }
+#endif
+};
+
+struct Vec3Lanes {
+  Lanes x, y, z;
+  friend Vec3Lanes operator-(Vec3Lanes a, Vec3Lanes b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  Vec3Lanes operator-() const { return {-x, -y, -z}; }
+  Lanes Magnitude() const { return Sqrt(x * x + y * y + z * z); }
+  // The point of lane i.
+  Vec3 Times(int i, float s) const { return {x[i] * s, y[i] * s, z[i] * s}; }
+};
+
+Lanes Dot(Vec3Lanes a, Vec3Lanes b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3Lanes Cross(Vec3Lanes a, Vec3Lanes b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
 // acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
 // needs): the library's acos was most of the time spent on normals.
-float ArcCos(float x) {
-  const float a = std::fabs(x);
-  const float p =
-      ((((((-0.0012624911f * a + 0.0066700901f) * a - 0.0170881256f) * a + 0.0308918810f) * a -
-         0.0501743046f) * a + 0.0889789874f) * a - 0.2145988016f) * a + 1.5707963050f;
-  const float r = std::sqrt(1.0f - a) * p;
-  return x < 0.0f ? 3.14159265358979f - r : r;
+Lanes ArcCos(Lanes x) {
+  const Lanes a = Abs(x);
+  auto step = [&](Lanes p, float c) { return p * a + Lanes::All(c); };
+  auto stepDown = [&](Lanes p, float c) { return p * a - Lanes::All(c); };
+  Lanes p = Lanes::All(-0.0012624911f) * a + Lanes::All(0.0066700901f);
+  p = stepDown(p, 0.0170881256f);
+  p = step(p, 0.0308918810f);
+  p = stepDown(p, 0.0501743046f);
+  p = step(p, 0.0889789874f);
+  p = stepDown(p, 0.2145988016f);
+  p = step(p, 1.5707963050f);
+  const Lanes r = Sqrt(Lanes::All(1.0f) - a) * p;
+  return IfNegative(x, Lanes::All(3.14159265358979f) - r, r);
 }
 
 // The angle between two edges from one corner, given their lengths; 0 for a degenerate edge.
-float CornerAngle(Vec3 e1, Vec3 e2, float l1, float l2) {
-  const float l = l1 * l2;
-  if (!(l > 0.0f)) return 0.0f;
-  return ArcCos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+Lanes CornerAngle(Vec3Lanes e1, Vec3Lanes e2, Lanes l1, Lanes l2) {
+  const Lanes l = l1 * l2;
+  return IfPositive(l, ArcCos(Clamp(Dot(e1, e2) / l, -1.0f, 1.0f)), Lanes::All(0.0f));
 }
 
-// The angle-weighted unit normal of triangle `at` / 3 at each of its corners.
-void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, std::size_t at) {
-  const Vec3 a = p[tri[at]], b = p[tri[at + 1]], c = p[tri[at + 2]];
-  const Vec3 cross = Cross(b - a, c - a);
-  const float length = cross.Magnitude();
+// The angle-weighted unit normal at each corner of the triangles at[0..n) / 3 (n from 1 to 4;
+// the lanes past n repeat the last triangle and are not stored).
+void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const std::size_t* at,
+                 int n) {
+  std::size_t t[4];
+  for (int i = 0; i < 4; ++i) t[i] = at[std::min(i, n - 1)];
+  const auto gather = [&](int corner) {
+    const Vec3 q0 = p[tri[t[0] + corner]], q1 = p[tri[t[1] + corner]], q2 = p[tri[t[2] + corner]],
+               q3 = p[tri[t[3] + corner]];
+    return Vec3Lanes{Lanes::Of(q0.x, q1.x, q2.x, q3.x), Lanes::Of(q0.y, q1.y, q2.y, q3.y),
+                     Lanes::Of(q0.z, q1.z, q2.z, q3.z)};
+  };
+  const Vec3Lanes a = gather(0), b = gather(1), c = gather(2);
+  const Vec3Lanes cross = Cross(b - a, c - a);
+  const Lanes length = cross.Magnitude();
   // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
   // meshes).
-  const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+  const Lanes inverse = IfPositive(length, Lanes::All(1.0f) / length, Lanes::All(0.0f));
   // Each edge's length once: an edge and its reverse have the same length to the bit.
-  const Vec3 ab = b - a, bc = c - b, ca = a - c;
-  const float lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
-  corners[at] = cross * (CornerAngle(ab, -ca, lab, lca) * inverse);
-  corners[at + 1] = cross * (CornerAngle(bc, -ab, lbc, lab) * inverse);
-  corners[at + 2] = cross * (CornerAngle(ca, -bc, lca, lbc) * inverse);
+  const Vec3Lanes ab = b - a, bc = c - b, ca = a - c;
+  const Lanes lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
+  const Lanes wa = CornerAngle(ab, -ca, lab, lca) * inverse;
+  const Lanes wb = CornerAngle(bc, -ab, lbc, lab) * inverse;
+  const Lanes wc = CornerAngle(ca, -bc, lca, lbc) * inverse;
+  for (int i = 0; i < n; ++i) {
+    corners[t[i]] = cross.Times(i, wa[i]);
+    corners[t[i] + 1] = cross.Times(i, wb[i]);
+    corners[t[i] + 2] = cross.Times(i, wc[i]);
+  }
 }
+
+// Triangles gathered four at a time for FaceCorners.
+class FaceBatch {
+ public:
+  FaceBatch(const Vec3* p, const std::uint32_t* tri, Vec3* corners)
+      : p_(p), tri_(tri), corners_(corners) {}
+  ~FaceBatch() { Flush(); }
+  FaceBatch(const FaceBatch&) = delete;
+  FaceBatch& operator=(const FaceBatch&) = delete;
+  // Triangle at / 3.
+  void Add(std::size_t at) {
+    at_[n_++] = at;
+    if (n_ == 4) Flush();
+  }
+
+ private:
+  void Flush() {
+    if (n_ > 0) FaceCorners(p_, tri_, corners_, at_, n_);
+    n_ = 0;
+  }
+  const Vec3* p_;
+  const std::uint32_t* tri_;
+  Vec3* corners_;
+  std::size_t at_[4];
+  int n_ = 0;
+};
 
 // A group's normal from its corners, in their fixed order, written to each of its vertices.
 struct Sums {
@@ -145,10 +315,12 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   const std::uint32_t* tri = triangles_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024,
-              [=](int f) { FaceCorners(p, tri, corners, 3 * static_cast<std::size_t>(f)); });
-  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
-                  groupMembers_.data(), normals.data()};
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
+    FaceBatch batch(p, tri, corners);
+    for (int f = begin; f < end; ++f) batch.Add(3 * static_cast<std::size_t>(f));
+  });
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
+                  firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) { sums.Write(g); });
   computed_ = true;
   NextEpoch();
@@ -167,17 +339,20 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
   std::uint32_t* due = due_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024, [=](int f) {
-    const std::size_t at = 3 * static_cast<std::size_t>(f);
-    if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
-      return;
-    FaceCorners(p, tri, corners, at);
-    // Neighbouring triangles name the same groups: identical stores from several threads.
-    for (std::size_t k = at; k < at + 3; ++k)
-      std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
+    FaceBatch batch(p, tri, corners);
+    for (int f = begin; f < end; ++f) {
+      const std::size_t at = 3 * static_cast<std::size_t>(f);
+      if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
+        continue;
+      batch.Add(at);
+      // Neighbouring triangles name the same groups: identical stores from several threads.
+      for (std::size_t k = at; k < at + 3; ++k)
+        std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
+    }
   });
-  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
-                  groupMembers_.data(), normals.data()};
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
+                  firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) {
     if (due[g] == epoch) sums.Write(g);
   });
