@@ -7,11 +7,8 @@
 #include <cmath>
 #include <unordered_map>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/jobs/jobs.h"
+#include "math/lanes.h"
 
 namespace sq {
 
@@ -40,129 +37,14 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
   return group;
 }
 
-// Four floats, one a triangle, worked on together. Every operation is the one IEEE operation a
-// float would get on its own (no fused or reordered arithmetic), so a lane holds exactly what
-// the same steps give one triangle at a time.
-struct Lanes {
-#if defined(__SSE2__)
-  __m128 v;
-  static Lanes Of(float a, float b, float c, float d) {
-    return {_mm_setr_ps(a, b, c, d)};
-  }
-  static Lanes All(float a) {
-    return {_mm_set1_ps(a)};
-  }
-  friend Lanes operator+(Lanes a, Lanes b) {
-    return {_mm_add_ps(a.v, b.v)};
-  }
-  friend Lanes operator-(Lanes a, Lanes b) {
-    return {_mm_sub_ps(a.v, b.v)};
-  }
-  friend Lanes operator*(Lanes a, Lanes b) {
-    return {_mm_mul_ps(a.v, b.v)};
-  }
-  friend Lanes operator/(Lanes a, Lanes b) {
-    return {_mm_div_ps(a.v, b.v)};
-  }
-  Lanes operator-() const {
-    return {_mm_xor_ps(v, _mm_set1_ps(-0.0f))};
-  }
-  friend Lanes Sqrt(Lanes a) {
-    return {_mm_sqrt_ps(a.v)};
-  }
-  friend Lanes Abs(Lanes a) {
-    return {_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v)};
-  }
-  // std::clamp's answers, a NaN included: hi < x ? hi : x, then x < lo ? lo : x.
-  friend Lanes Clamp(Lanes x, float lo, float hi) {
-    return {_mm_max_ps(_mm_set1_ps(lo), _mm_min_ps(_mm_set1_ps(hi), x.v))};
-  }
-  // Per lane: a where the condition holds, else b.
-  friend Lanes IfPositive(Lanes x, Lanes a, Lanes b) {
-    return Select(_mm_cmpgt_ps(x.v, _mm_setzero_ps()), a, b);
-  }
-  friend Lanes IfNegative(Lanes x, Lanes a, Lanes b) {
-    return Select(_mm_cmplt_ps(x.v, _mm_setzero_ps()), a, b);
-  }
-  float operator[](int i) const {
-    alignas(16) float f[4];
-    _mm_store_ps(f, v);
-    return f[i];
-  }
-
- private:
-  static Lanes Select(__m128 mask, Lanes a, Lanes b) {
-    return {_mm_or_ps(_mm_and_ps(mask, a.v), _mm_andnot_ps(mask, b.v))};
-  }
-#else
-  float v[4];
-  template <typename F>
-  static Lanes Each(F f) {
-    Lanes r;
-    for (int i = 0; i < 4; ++i) r.v[i] = f(i);
-    return r;
-  }
-  static Lanes Of(float a, float b, float c, float d) {
-    return {{a, b, c, d}};
-  }
-  static Lanes All(float a) {
-    return {{a, a, a, a}};
-  }
-  friend Lanes operator+(Lanes a, Lanes b) {
-    return Each([&](int i) { return a.v[i] + b.v[i]; });
-  }
-  friend Lanes operator-(Lanes a, Lanes b) {
-    return Each([&](int i) { return a.v[i] - b.v[i]; });
-  }
-  friend Lanes operator*(Lanes a, Lanes b) {
-    return Each([&](int i) { return a.v[i] * b.v[i]; });
-  }
-  friend Lanes operator/(Lanes a, Lanes b) {
-    return Each([&](int i) { return a.v[i] / b.v[i]; });
-  }
-  Lanes operator-() const {
-    return Each([&](int i) { return -v[i]; });
-  }
-  friend Lanes Sqrt(Lanes a) {
-    return Each([&](int i) { return std::sqrt(a.v[i]); });
-  }
-  friend Lanes Abs(Lanes a) {
-    return Each([&](int i) { return std::fabs(a.v[i]); });
-  }
-  friend Lanes Clamp(Lanes x, float lo, float hi) {
-    return Each([&](int i) { return std::clamp(x.v[i], lo, hi); });
-  }
-  friend Lanes IfPositive(Lanes x, Lanes a, Lanes b) {
-    return Each([&](int i) { return x.v[i] > 0.0f ? a.v[i] : b.v[i]; });
-  }
-  friend Lanes IfNegative(Lanes x, Lanes a, Lanes b) {
-    return Each([&](int i) { return x.v[i] < 0.0f ? a.v[i] : b.v[i]; });
-  }
-  float operator[](int i) const {
-    return v[i];
-  }
-#endif
-};
-
-struct Vec3Lanes {
-  Lanes x, y, z;
-  friend Vec3Lanes operator-(Vec3Lanes a, Vec3Lanes b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-  Vec3Lanes operator-() const { return {-x, -y, -z}; }
-  Lanes Magnitude() const { return Sqrt(x * x + y * y + z * z); }
-  // The point of lane i.
-  Vec3 Times(int i, float s) const { return {x[i] * s, y[i] * s, z[i] * s}; }
-};
-
-Lanes Dot(Vec3Lanes a, Vec3Lanes b) {
-  return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-Vec3Lanes Cross(Vec3Lanes a, Vec3Lanes b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+// Lane i of four points, times s.
+Vec3 LaneTimes(const Vec3Lanes& v, int i, float s) {
+  return {v.x[i] * s, v.y[i] * s, v.z[i] * s};
 }
 
 // acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
 // needs): the library's acos was most of the time spent on normals.
-Lanes ArcCos(Lanes x) {
+[[gnu::always_inline]] inline Lanes ArcCos(Lanes x) {
   const Lanes a = Abs(x);
   auto step = [&](Lanes p, float c) { return p * a + Lanes::All(c); };
   auto stepDown = [&](Lanes p, float c) { return p * a - Lanes::All(c); };
@@ -174,13 +56,14 @@ Lanes ArcCos(Lanes x) {
   p = stepDown(p, 0.2145988016f);
   p = step(p, 1.5707963050f);
   const Lanes r = Sqrt(Lanes::All(1.0f) - a) * p;
-  return IfNegative(x, Lanes::All(3.14159265358979f) - r, r);
+  return Select(x < Lanes::All(0.0f), Lanes::All(3.14159265358979f) - r, r);
 }
 
 // The angle between two edges from one corner, given their lengths; 0 for a degenerate edge.
-Lanes CornerAngle(Vec3Lanes e1, Vec3Lanes e2, Lanes l1, Lanes l2) {
+[[gnu::always_inline]] inline Lanes CornerAngle(Vec3Lanes e1, Vec3Lanes e2, Lanes l1, Lanes l2) {
   const Lanes l = l1 * l2;
-  return IfPositive(l, ArcCos(Clamp(Dot(e1, e2) / l, -1.0f, 1.0f)), Lanes::All(0.0f));
+  return Select(l > Lanes::All(0.0f), ArcCos(Clamp(Dot(e1, e2) / l, -1.0f, 1.0f)),
+                Lanes::All(0.0f));
 }
 
 // The angle-weighted unit normal at each corner of the triangles at[0..n) / 3 (n from 1 to 4;
@@ -200,7 +83,8 @@ void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const s
   const Lanes length = cross.Magnitude();
   // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
   // meshes).
-  const Lanes inverse = IfPositive(length, Lanes::All(1.0f) / length, Lanes::All(0.0f));
+  const Lanes inverse =
+      Select(length > Lanes::All(0.0f), Lanes::All(1.0f) / length, Lanes::All(0.0f));
   // Each edge's length once: an edge and its reverse have the same length to the bit.
   const Vec3Lanes ab = b - a, bc = c - b, ca = a - c;
   const Lanes lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
@@ -208,9 +92,9 @@ void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const s
   const Lanes wb = CornerAngle(bc, -ab, lbc, lab) * inverse;
   const Lanes wc = CornerAngle(ca, -bc, lca, lbc) * inverse;
   for (int i = 0; i < n; ++i) {
-    corners[t[i]] = cross.Times(i, wa[i]);
-    corners[t[i] + 1] = cross.Times(i, wb[i]);
-    corners[t[i] + 2] = cross.Times(i, wc[i]);
+    corners[t[i]] = LaneTimes(cross, i, wa[i]);
+    corners[t[i] + 1] = LaneTimes(cross, i, wb[i]);
+    corners[t[i] + 2] = LaneTimes(cross, i, wc[i]);
   }
 }
 
