@@ -51,9 +51,11 @@ struct Lanes {
   }
   float operator[](int i) const {
     alignas(16) float f[4];
-    _mm_store_ps(f, v);
+    Store(f);
     return f[i];
   }
+  // The four lanes into out[0..4) (16-byte aligned).
+  void Store(float* out) const { _mm_store_ps(out, v); }
 };
 
 #else
@@ -118,6 +120,7 @@ struct Lanes {
     return Each([&](int i) { return m.v[i] ? a.v[i] : b.v[i]; });
   }
   float operator[](int i) const { return v[i]; }
+  void Store(float* out) const { std::copy(v, v + 4, out); }
 };
 
 #endif

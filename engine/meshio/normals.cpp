@@ -37,11 +37,6 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
   return group;
 }
 
-// Lane i of four points, times s.
-Vec3 LaneTimes(const Vec3Lanes& v, int i, float s) {
-  return {v.x[i] * s, v.y[i] * s, v.z[i] * s};
-}
-
 // acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
 // needs): the library's acos was most of the time spent on normals.
 [[gnu::always_inline]] inline Lanes ArcCos(Lanes x) {
@@ -91,11 +86,17 @@ void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const s
   const Lanes wa = CornerAngle(ab, -ca, lab, lca) * inverse;
   const Lanes wb = CornerAngle(bc, -ab, lbc, lab) * inverse;
   const Lanes wc = CornerAngle(ca, -bc, lca, lbc) * inverse;
-  for (int i = 0; i < n; ++i) {
-    corners[t[i]] = LaneTimes(cross, i, wa[i]);
-    corners[t[i] + 1] = LaneTimes(cross, i, wb[i]);
-    corners[t[i] + 2] = LaneTimes(cross, i, wc[i]);
+  // The three corners' normals, lane by lane: out[3 k + axis][triangle].
+  alignas(16) float out[9][4];
+  const Lanes weights[3] = {wa, wb, wc};
+  for (int k = 0; k < 3; ++k) {
+    (cross.x * weights[k]).Store(out[3 * k]);
+    (cross.y * weights[k]).Store(out[3 * k + 1]);
+    (cross.z * weights[k]).Store(out[3 * k + 2]);
   }
+  for (int i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      corners[t[i] + k] = {out[3 * k][i], out[3 * k + 1][i], out[3 * k + 2][i]};
 }
 
 // Triangles gathered four at a time for FaceCorners.
