@@ -702,9 +702,9 @@ TEST(Schedules, AFrameWhereNothingMovedLeavesTheMeshAlone) {
   const std::vector<Vec3> settled(core.VerticesPositions().begin(), core.VerticesPositions().end());
   const std::vector<Vec3> normals(core.Normals().begin(), core.Normals().end());
   EXPECT_FALSE(frame(1.0f / 60.0f));
-  EXPECT_EQ(std::memcmp(settled.data(), core.VerticesPositions().data(),
-                        settled.size() * sizeof(Vec3)),
-            0);
+  EXPECT_EQ(
+      std::memcmp(settled.data(), core.VerticesPositions().data(), settled.size() * sizeof(Vec3)),
+      0);
   EXPECT_EQ(std::memcmp(normals.data(), core.Normals().data(), normals.size() * sizeof(Vec3)), 0);
   for (const VertexData& v : core.Vertices()) ASSERT_TRUE(v.current.BitEquals(v.init));
 }
