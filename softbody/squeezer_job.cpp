@@ -1,7 +1,9 @@
 #include "softbody/squeezer_job.h"
 
+#include <array>
 #include <atomic>
 
+#include "math/lanes.h"
 #include "math/scalar.h"
 
 namespace Squeezer {
@@ -172,16 +174,47 @@ void SqueezerJob::Execute(int begin, int end, RingSink& next) const {
     if (slot->isActive) fingers[active++] = slot->pressureCurrentPosition;
   const Mat4 m = toPressureSpace;
   const float reach = moveRadiusSqr, limit = maxMoveDistanceSqr;
-  for (int i = begin; i < end; ++i) {
+  const auto visit = [&](int i, bool untouched) {
     VertexData& v = vertexData[i];
+    if (untouched) {
+      if (LoadRing(v) != 0) StoreRing(v, 0);
+    } else {
+      Run<Mode::Collect>(i, &next);
+    }
+  };
+  int i = begin;
+  // Four records at a time, by the same sums as one at a time below.
+  using sq::Lanes;
+  const auto row = [&](int r) {
+    return std::array<Lanes, 4>{Lanes::All(m.m[r][0]), Lanes::All(m.m[r][1]), Lanes::All(m.m[r][2]),
+                                Lanes::All(m.m[r][3])};
+  };
+  const std::array<Lanes, 4> mx = row(0), my = row(1);
+  for (; i + 4 <= end; i += 4) {
+    const VertexData* q = vertexData + i;
+    const sq::Vec3Lanes c{
+        Lanes::Of(q[0].current.x, q[1].current.x, q[2].current.x, q[3].current.x),
+        Lanes::Of(q[0].current.y, q[1].current.y, q[2].current.y, q[3].current.y),
+        Lanes::Of(q[0].current.z, q[1].current.z, q[2].current.z, q[3].current.z)};
+    const sq::Vec3Lanes r{Lanes::Of(q[0].init.x, q[1].init.x, q[2].init.x, q[3].init.x),
+                          Lanes::Of(q[0].init.y, q[1].init.y, q[2].init.y, q[3].init.y),
+                          Lanes::Of(q[0].init.z, q[1].init.z, q[2].init.z, q[3].init.z)};
+    const Lanes px = mx[0] * c.x + mx[1] * c.y + mx[2] * c.z + mx[3];
+    const Lanes py = my[0] * c.x + my[1] * c.y + my[2] * c.z + my[3];
+    int near = 0;
+    for (int f = 0; f < active; ++f) {
+      const Lanes dx = px - Lanes::All(fingers[f].x), dy = py - Lanes::All(fingers[f].y);
+      near |= NotGreater(dx * dx + dy * dy, Lanes::All(reach)).Bits();
+    }
+    const int untouched = ((c - r).SqrMagnitude() < Lanes::All(limit)).Bits() & ~near;
+    for (int l = 0; l < 4; ++l) visit(i + l, (untouched >> l & 1) != 0);
+  }
+  for (; i < end; ++i) {
+    const VertexData& v = vertexData[i];
     const Vec3 p = m.MultiplyPoint(v.current);
     bool near = false;
     for (int f = 0; f < active; ++f) near |= !(AcrossSqr(p, fingers[f]) > reach);
-    if (!near && (v.current - v.init).SqrMagnitude() < limit) {
-      if (LoadRing(v) != 0) StoreRing(v, 0);
-      continue;
-    }
-    Run<Mode::Collect>(i, &next);
+    visit(i, !near && (v.current - v.init).SqrMagnitude() < limit);
   }
 }
 

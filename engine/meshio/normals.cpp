@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/jobs/jobs.h"
+#include "math/lanes.h"
 
 namespace sq {
 
@@ -38,37 +39,91 @@ std::vector<std::uint32_t> Groups(std::span<const Vec3> positions) {
 
 // acos on [-1, 1] by a polynomial (absolute error below 1e-6 radians, far under what a weight
 // needs): the library's acos was most of the time spent on normals.
-float ArcCos(float x) {
-  const float a = std::fabs(x);
-  const float p =
-      ((((((-0.0012624911f * a + 0.0066700901f) * a - 0.0170881256f) * a + 0.0308918810f) * a -
-         0.0501743046f) * a + 0.0889789874f) * a - 0.2145988016f) * a + 1.5707963050f;
-  const float r = std::sqrt(1.0f - a) * p;
-  return x < 0.0f ? 3.14159265358979f - r : r;
+[[gnu::always_inline]] inline Lanes ArcCos(Lanes x) {
+  const Lanes a = Abs(x);
+  auto step = [&](Lanes p, float c) { return p * a + Lanes::All(c); };
+  auto stepDown = [&](Lanes p, float c) { return p * a - Lanes::All(c); };
+  Lanes p = Lanes::All(-0.0012624911f) * a + Lanes::All(0.0066700901f);
+  p = stepDown(p, 0.0170881256f);
+  p = step(p, 0.0308918810f);
+  p = stepDown(p, 0.0501743046f);
+  p = step(p, 0.0889789874f);
+  p = stepDown(p, 0.2145988016f);
+  p = step(p, 1.5707963050f);
+  const Lanes r = Sqrt(Lanes::All(1.0f) - a) * p;
+  return Select(x < Lanes::All(0.0f), Lanes::All(3.14159265358979f) - r, r);
 }
 
 // The angle between two edges from one corner, given their lengths; 0 for a degenerate edge.
-float CornerAngle(Vec3 e1, Vec3 e2, float l1, float l2) {
-  const float l = l1 * l2;
-  if (!(l > 0.0f)) return 0.0f;
-  return ArcCos(std::clamp(Dot(e1, e2) / l, -1.0f, 1.0f));
+[[gnu::always_inline]] inline Lanes CornerAngle(Vec3Lanes e1, Vec3Lanes e2, Lanes l1, Lanes l2) {
+  const Lanes l = l1 * l2;
+  return Select(l > Lanes::All(0.0f), ArcCos(Clamp(Dot(e1, e2) / l, -1.0f, 1.0f)),
+                Lanes::All(0.0f));
 }
 
-// The angle-weighted unit normal of triangle `at` / 3 at each of its corners.
-void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, std::size_t at) {
-  const Vec3 a = p[tri[at]], b = p[tri[at + 1]], c = p[tri[at + 2]];
-  const Vec3 cross = Cross(b - a, c - a);
-  const float length = cross.Magnitude();
+// The angle-weighted unit normal at each corner of the triangles at[0..n) / 3 (n from 1 to 4;
+// the lanes past n repeat the last triangle and are not stored).
+void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const std::size_t* at,
+                 int n) {
+  std::size_t t[4];
+  for (int i = 0; i < 4; ++i) t[i] = at[std::min(i, n - 1)];
+  const auto gather = [&](int corner) {
+    const Vec3 q0 = p[tri[t[0] + corner]], q1 = p[tri[t[1] + corner]], q2 = p[tri[t[2] + corner]],
+               q3 = p[tri[t[3] + corner]];
+    return Vec3Lanes{Lanes::Of(q0.x, q1.x, q2.x, q3.x), Lanes::Of(q0.y, q1.y, q2.y, q3.y),
+                     Lanes::Of(q0.z, q1.z, q2.z, q3.z)};
+  };
+  const Vec3Lanes a = gather(0), b = gather(1), c = gather(2);
+  const Vec3Lanes cross = Cross(b - a, c - a);
+  const Lanes length = cross.Magnitude();
   // Any length above zero has a direction (Vec3::Normalized would drop short ones on small
   // meshes).
-  const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+  const Lanes inverse =
+      Select(length > Lanes::All(0.0f), Lanes::All(1.0f) / length, Lanes::All(0.0f));
   // Each edge's length once: an edge and its reverse have the same length to the bit.
-  const Vec3 ab = b - a, bc = c - b, ca = a - c;
-  const float lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
-  corners[at] = cross * (CornerAngle(ab, -ca, lab, lca) * inverse);
-  corners[at + 1] = cross * (CornerAngle(bc, -ab, lbc, lab) * inverse);
-  corners[at + 2] = cross * (CornerAngle(ca, -bc, lca, lbc) * inverse);
+  const Vec3Lanes ab = b - a, bc = c - b, ca = a - c;
+  const Lanes lab = ab.Magnitude(), lbc = bc.Magnitude(), lca = ca.Magnitude();
+  const Lanes wa = CornerAngle(ab, -ca, lab, lca) * inverse;
+  const Lanes wb = CornerAngle(bc, -ab, lbc, lab) * inverse;
+  const Lanes wc = CornerAngle(ca, -bc, lca, lbc) * inverse;
+  // The three corners' normals, lane by lane: out[3 k + axis][triangle].
+  alignas(16) float out[9][4];
+  const Lanes weights[3] = {wa, wb, wc};
+  for (int k = 0; k < 3; ++k) {
+    (cross.x * weights[k]).Store(out[3 * k]);
+    (cross.y * weights[k]).Store(out[3 * k + 1]);
+    (cross.z * weights[k]).Store(out[3 * k + 2]);
+  }
+  for (int i = 0; i < n; ++i)
+    for (std::size_t k = 0; k < 3; ++k)
+      corners[t[i] + k] = {out[3 * k][i], out[3 * k + 1][i], out[3 * k + 2][i]};
 }
+
+// Triangles gathered four at a time for FaceCorners.
+class FaceBatch {
+ public:
+  FaceBatch(const Vec3* p, const std::uint32_t* tri, Vec3* corners)
+      : p_(p), tri_(tri), corners_(corners) {}
+  ~FaceBatch() { Flush(); }
+  FaceBatch(const FaceBatch&) = delete;
+  FaceBatch& operator=(const FaceBatch&) = delete;
+  // Triangle at / 3.
+  void Add(std::size_t at) {
+    at_[n_++] = at;
+    if (n_ == 4) Flush();
+  }
+
+ private:
+  void Flush() {
+    if (n_ > 0) FaceCorners(p_, tri_, corners_, at_, n_);
+    n_ = 0;
+  }
+  const Vec3* p_;
+  const std::uint32_t* tri_;
+  Vec3* corners_;
+  std::size_t at_[4];
+  int n_ = 0;
+};
 
 // A group's normal from its corners, in their fixed order, written to each of its vertices.
 struct Sums {
@@ -145,10 +200,12 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   const std::uint32_t* tri = triangles_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024,
-              [=](int f) { FaceCorners(p, tri, corners, 3 * static_cast<std::size_t>(f)); });
-  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
-                  groupMembers_.data(), normals.data()};
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
+    FaceBatch batch(p, tri, corners);
+    for (int f = begin; f < end; ++f) batch.Add(3 * static_cast<std::size_t>(f));
+  });
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
+                  firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) { sums.Write(g); });
   computed_ = true;
   NextEpoch();
@@ -167,17 +224,20 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
   std::uint32_t* due = due_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelFor(static_cast<int>(triangles_.size() / 3), 1024, [=](int f) {
-    const std::size_t at = 3 * static_cast<std::size_t>(f);
-    if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
-      return;
-    FaceCorners(p, tri, corners, at);
-    // Neighbouring triangles name the same groups: identical stores from several threads.
-    for (std::size_t k = at; k < at + 3; ++k)
-      std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
+    FaceBatch batch(p, tri, corners);
+    for (int f = begin; f < end; ++f) {
+      const std::size_t at = 3 * static_cast<std::size_t>(f);
+      if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
+        continue;
+      batch.Add(at);
+      // Neighbouring triangles name the same groups: identical stores from several threads.
+      for (std::size_t k = at; k < at + 3; ++k)
+        std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
+    }
   });
-  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners, firstMember_.data(),
-                  groupMembers_.data(), normals.data()};
+  const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
+                  firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) {
     if (due[g] == epoch) sums.Write(g);
   });

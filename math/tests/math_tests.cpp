@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "math/lanes.h"
 #include "math/math.h"
 
 namespace sq {
@@ -118,6 +123,45 @@ TEST(Mat4, PerspectiveLooksAlongPlusZ) {
   EXPECT_NEAR(p.MultiplyPointProjective({0, 0, 100}).z, 1, 1e-5f);
   const float edge = std::tan(30 * kDeg2Rad) * 10;
   EXPECT_NEAR(p.MultiplyPointProjective({0, edge, 10}).y, 1, 1e-5f);
+}
+
+
+// Each lane must give what the same float operation gives alone, to the bit: NaN, infinities,
+// signed zeros and the clamp's bounds included.
+TEST(Lanes, EveryLaneGivesTheBitsOfTheOperationOnOneFloat) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -2.5f, 1e-30f, 3e38f, inf, -inf, nan};
+  const auto same = [](float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  for (const float a : values)
+    for (const float b : values) {
+      // The pair in lane 2, other values around it.
+      const Lanes x = Lanes::Of(7.0f, -7.0f, a, 0.5f), y = Lanes::Of(2.0f, 3.0f, b, -0.5f);
+      const int lane = 2, bit = 1 << lane;
+      SCOPED_TRACE(testing::Message() << a << " and " << b);
+      EXPECT_TRUE(same((x + y)[lane], a + b));
+      EXPECT_TRUE(same((x - y)[lane], a - b));
+      EXPECT_TRUE(same((x * y)[lane], a * b));
+      EXPECT_TRUE(same((x / y)[lane], a / b));
+      EXPECT_TRUE(same((-x)[lane], -a));
+      EXPECT_TRUE(same(Sqrt(x)[lane], std::sqrt(a)));
+      EXPECT_TRUE(same(Abs(x)[lane], std::fabs(a)));
+      EXPECT_TRUE(same(Clamp(x, -1.0f, 1.0f)[lane], std::clamp(a, -1.0f, 1.0f)));
+      EXPECT_EQ(((x < y).Bits() & bit) != 0, a < b);
+      EXPECT_EQ(((x > y).Bits() & bit) != 0, a > b);
+      EXPECT_EQ((NotGreater(x, y).Bits() & bit) != 0, !(a > b));
+      EXPECT_EQ(((x < y) | (x > y)).Bits() & bit, (a < b || a > b) ? bit : 0);
+      EXPECT_EQ(((x < y) & (x > y)).Bits(), 0);
+      EXPECT_TRUE(same(Select(x < y, x, y)[lane], a < b ? a : b));
+    }
+  // The other lanes keep their own values.
+  const Lanes x = Lanes::Of(7.0f, -7.0f, nan, 0.5f);
+  EXPECT_EQ((x + Lanes::All(1.0f))[0], 8.0f);
+  EXPECT_EQ((x + Lanes::All(1.0f))[1], -6.0f);
+  EXPECT_EQ((x + Lanes::All(1.0f))[3], 1.5f);
 }
 
 }  // namespace

@@ -677,5 +677,37 @@ TEST(Schedules, NormalsRedoneWhereTheRingsMovedEqualTheWholeRecomputeEveryFrame)
   sq::Jobs::SetWorkerCount(0);
 }
 
+// The ring schedule writes nothing, recomputes no normal and asks for no upload once no record
+// moves: at rest from the start, and again once a released dent has settled to the last bit.
+TEST(Schedules, AFrameWhereNothingMovedLeavesTheMeshAlone) {
+  const sq::MeshData mesh = sq::MakeGeodesicSphere(8);
+  const VertexCacheFile file = Bake(mesh);
+  RecordingHost host;
+  SqueezerSettings settings;
+  SqueezerCore core;
+  core.Start(file.vertices, static_cast<int>(file.meshVertexCount), mesh.indices, host);
+  const auto frame = [&](float dt) {
+    core.UpdateJob(settings, dt);
+    core.UpdateVertecies();
+    EXPECT_TRUE(core.UpdateMesh());
+    return core.MeshChanged();
+  };
+  EXPECT_TRUE(frame(1.0f / 60.0f));  // the first frame writes the whole mesh
+  EXPECT_FALSE(frame(1.0f / 60.0f));
+  core.StartTouch(0, {0, 0, -1}, {0, 0, -1});
+  EXPECT_TRUE(frame(1.0f / 60.0f));
+  core.StopTouch(0);
+  // Easing back by the whole way in one frame puts every record exactly at rest.
+  EXPECT_TRUE(frame(1.0f));
+  const std::vector<Vec3> settled(core.VerticesPositions().begin(), core.VerticesPositions().end());
+  const std::vector<Vec3> normals(core.Normals().begin(), core.Normals().end());
+  EXPECT_FALSE(frame(1.0f / 60.0f));
+  EXPECT_EQ(
+      std::memcmp(settled.data(), core.VerticesPositions().data(), settled.size() * sizeof(Vec3)),
+      0);
+  EXPECT_EQ(std::memcmp(normals.data(), core.Normals().data(), normals.size() * sizeof(Vec3)), 0);
+  for (const VertexData& v : core.Vertices()) ASSERT_TRUE(v.current.BitEquals(v.init));
+}
+
 }  // namespace
 }  // namespace Squeezer

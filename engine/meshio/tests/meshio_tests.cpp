@@ -2,6 +2,7 @@
 
 #include "cmake/test_folder.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -316,6 +317,52 @@ TEST(NormalCalculator, IsTheSameToTheBitAtAnyThreadCountAndZeroForUnusedVertices
   EXPECT_TRUE(a.back().BitEquals(sq::Vec3{}));
 }
 
+// Triangles are computed several at a time: each one's normals must be its own, whatever sits
+// beside it and wherever the run of triangles ends.
+TEST(NormalCalculator, ATrianglesNormalsDoNotDependOnTheTrianglesComputedWithIt) {
+  const std::vector<std::array<sq::Vec3, 3>> shapes = {
+      {{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}}},          // right angle, facing -z
+      {{{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}},          // facing -y
+      {{{0, 0, 0}, {2, 0.01f, 0}, {4, 0, 0}}},      // nearly flat, one corner close to 180 degrees
+      {{{1, 1, 1}, {1, 1, 1}, {2, 0, 1}}},          // two corners at one point: no direction
+      {{{0, 0, 0}, {1e-4f, 0, 0}, {0, 0, 1e-4f}}},  // tiny
+      {{{-3, 2, 1}, {0.5f, -1, 2}, {1, 1, -2}}},    // oblique
+      {{{0, 0, 5}, {0, 0, 5}, {0, 0, 5}}},          // a point
+  };
+  const auto normalsOf = [](const std::vector<std::array<sq::Vec3, 3>>& triangles) {
+    std::vector<sq::Vec3> positions;
+    std::vector<std::uint32_t> indices;
+    for (const auto& t : triangles)
+      for (const sq::Vec3& p : t) {
+        indices.push_back(static_cast<std::uint32_t>(positions.size()));
+        positions.push_back(p);
+      }
+    std::vector<sq::Vec3> n(positions.size());
+    sq::NormalCalculator(indices, positions.size()).Compute(positions, n);
+    return n;
+  };
+  for (std::size_t count = 1; count <= shapes.size(); ++count) {
+    // The first `count` shapes, rotated so that each one also sits in other places of the run.
+    for (std::size_t shift = 0; shift < count; ++shift) {
+      std::vector<std::array<sq::Vec3, 3>> run;
+      for (std::size_t k = 0; k < count; ++k) run.push_back(shapes[(k + shift) % count]);
+      const std::vector<sq::Vec3> together = normalsOf(run);
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::vector<sq::Vec3> alone = normalsOf({run[k]});
+        for (std::size_t c = 0; c < 3; ++c)
+          EXPECT_TRUE(together[3 * k + c].BitEquals(alone[c]))
+              << "shape " << (k + shift) % count << " corner " << c << " in a run of " << count;
+      }
+    }
+  }
+  // The directions themselves: the right angle faces -z (clockwise seen from the front), the
+  // degenerate ones have none.
+  const std::vector<sq::Vec3> n = normalsOf(shapes);
+  EXPECT_TRUE(n[0] == (sq::Vec3{0, 0, -1}));
+  EXPECT_TRUE(n[3] == (sq::Vec3{0, -1, 0}));
+  for (std::size_t c = 18; c < 21; ++c) EXPECT_TRUE(n[c].BitEquals(sq::Vec3{})) << c;
+}
+
 }  // namespace
 
 TEST(NormalCalculator, UpdatingWhereTheMeshMovedGivesTheWholeRecomputeToTheBit) {
@@ -341,7 +388,8 @@ TEST(NormalCalculator, UpdatingWhereTheMeshMovedGivesTheWholeRecomputeToTheBit) 
   // Dents around a point that wanders over the sphere, a step that moves nothing, and the lone
   // copy of a seam.
   for (int step = 0; step < 6; ++step) {
-    const sq::Vec3 centre = sq::Vec3{std::sin(0.7f * step), 0.4f, std::cos(0.7f * step)}.Normalized();
+    const sq::Vec3 centre =
+        sq::Vec3{std::sin(0.7f * step), 0.4f, std::cos(0.7f * step)}.Normalized();
     if (step != 3)
       for (std::size_t v = 0; v < positions.size(); ++v)
         if ((rest[v] - centre).SqrMagnitude() < 0.1f) {
