@@ -38,9 +38,14 @@ void ShortestTextReadsBack() {
     const char* fixed;
   };
   const Case cases[] = {
-      {0.1f, "0.1", "0.1"},          {1.5f, "1.5", "1.5"},     {-2.5f, "-2.5", "-2.5"},
-      {100.0f, "100", "100"},        {0.0f, "0", "0"},         {1e-7f, "1e-07", "0.0000001"},
-      {3.14159f, "3.14159", "3.14159"}, {16777216.0f, "16777216", "16777216"},
+      {0.1f, "0.1", "0.1"},
+      {1.5f, "1.5", "1.5"},
+      {-2.5f, "-2.5", "-2.5"},
+      {100.0f, "100", "100"},
+      {0.0f, "0", "0"},
+      {1e-7f, "1e-07", "0.0000001"},
+      {3.14159f, "3.14159", "3.14159"},
+      {16777216.0f, "16777216", "16777216"},
   };
   for (const Case& c : cases) {
     Check(ToChars(c.value, std::chars_format::general, false) == c.plain,
@@ -78,11 +83,11 @@ void ReadsTheNumberGrammar() {
       {"-0.5x", general, std::errc(), -0.5, 4},
       {"1e3", general, std::errc(), 1000, 3},
       {"2E-2", general, std::errc(), 0.02, 4},
-      {"1e", general, std::errc(), 1, 1},        // an exponent needs digits
+      {"1e", general, std::errc(), 1, 1},  // an exponent needs digits
       {"1e+", general, std::errc(), 1, 1},
       {".5", general, std::errc(), 0.5, 2},
       {"5.", general, std::errc(), 5, 2},
-      {"0x10", general, std::errc(), 0, 1},      // no hex in the general form
+      {"0x10", general, std::errc(), 0, 1},  // no hex in the general form
       {"inf", general, std::errc(), inf, 3},
       {"-Infinity!", general, std::errc(), -inf, 9},
       {"1e5", std::chars_format::fixed, std::errc(), 1, 1},
