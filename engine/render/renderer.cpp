@@ -454,12 +454,13 @@ void Renderer::PresentFrame() {
   Impl& im = *impl_;
   if (im.stats.unchanged && !im.invalidated) return;
   im.invalidated = false;
-  const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
-  PassParams flat;
-  device_.BeginPass(nullptr, w, h, flat);
-  device_.Clear(true, Color4::Black(), true);
-  im.blit->SetTexture("_MainTex", im.frame);
-  device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
+  // The copy covers the whole window with opaque pixels: nothing to clear underneath.
+  if (!device_.ShowFrame(*im.frame)) {
+    const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
+    device_.BeginPass(nullptr, w, h, PassParams{});
+    im.blit->SetTexture("_MainTex", im.frame);
+    device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
+  }
   device_.Present();
 }
 
