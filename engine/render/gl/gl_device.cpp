@@ -216,6 +216,19 @@ class GlDevice final : public RenderDevice {
     }
   }
 
+  // Blits between framebuffers of one format; ES blits into no multisampled framebuffer.
+  bool CanCopyTarget(int samples) const override { return desktop_ || samples <= 1; }
+  void CopyTarget(RenderTexture& from) override {
+    GpuTexture& source = TextureFor(from);
+    const GLuint draw = BoundDrawFbo();
+    const GLuint read = source.msFbo ? source.msFbo : source.fbo;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, source.width, source.height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, draw);
+  }
+
   // One pass over the window that averages the samples of a multisampled frame where they are
   // (rather than resolving them into the frame's texture and copying that), else copies the
   // texture texel for texel.
