@@ -1,4 +1,4 @@
-// The classic deformer on the largest shipped toy (the strawberry): building the neighbour lists
+// The classic deformer on the largest shipped toy (its own jelly): building the neighbour lists
 // by walking the triangle list once per vertex against one walk for all, and one frame with four
 // presses.
 #include <benchmark/benchmark.h>
@@ -13,21 +13,21 @@
 
 namespace {
 
-struct Strawberry {
+struct Jelly {
   sq::World world;
   Squeezer::Squeezer* squeezer = nullptr;
-  Strawberry() {
+  Jelly() {
     const sq::MeshImport mesh =
-        sq::ImportObj(std::filesystem::path(SQUISH_SOURCE_DIR) / "assets/toys/strawberry/strawberry.obj");
-    sq::SceneObject& toy = world.CurrentScene().CreateObject("Strawberry");
+        sq::ImportObj(std::filesystem::path(SQUISH_SOURCE_DIR) / "assets/toys/jelly/jelly.obj");
+    sq::SceneObject& toy = world.CurrentScene().CreateObject("Jelly");
     toy.AddComponent<sq::MeshFilter>().SetSharedMesh(sq::Mesh::FromData(mesh.mesh));
     squeezer = &toy.AddComponent<Squeezer::Squeezer>();
     world.Step(1.0 / 60.0);
   }
 };
 
-Strawberry& Toy() {
-  static Strawberry toy;
+Jelly& Toy() {
+  static Jelly toy;
   return toy;
 }
 
@@ -48,7 +48,7 @@ void BM_NeighboursOneWalk(benchmark::State& state) {
 BENCHMARK(BM_NeighboursOneWalk)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWithFourPresses(benchmark::State& state) {
-  Strawberry& toy = Toy();
+  Jelly& toy = Toy();
   for (auto _ : state) {
     for (int p = 0; p < 4; ++p)
       toy.squeezer->AddPressure({0.1f * static_cast<float>(p) - 0.15f, 0.0f, -0.45f}, {0, 0, 1});

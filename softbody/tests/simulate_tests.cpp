@@ -145,6 +145,36 @@ TEST_P(ShippedCaches, AreTheBakesOfTheirMeshes) {
 
 INSTANTIATE_TEST_SUITE_P(Toys, ShippedCaches, ::testing::Values("strawberry", "ball", "bun", "softcube"));
 
+// The front vertex of a shipped toy nearest to (x, y) seen from the front (-z), or null.
+const VertexCache* FrontVertexAt(const ShippedToy& toy, float x, float y) {
+  const VertexCache* front = nullptr;
+  for (const VertexCache& v : toy.cache.vertices) {
+    const float off = (v.position.x - x) * (v.position.x - x) + (v.position.y - y) * (v.position.y - y);
+    if (off < 0.02f * 0.02f && (!front || v.position.z < front->position.z)) front = &v;
+  }
+  return front;
+}
+
+// The output of a press on `at` straight into the toy's front, held for a second with the
+// shipped tuning.
+json HoldAPress(const ShippedToy& toy, Vec3 at) {
+  json settings = json::parse(std::ifstream(fs::path(SQUISH_SOURCE_DIR) / "assets/settings/squeezer_settings.json"));
+  settings.erase("class");
+  json s;
+  s["vertices"] = VertexCacheEntriesToJson(toy.cache.vertices);
+  s["meshVertexCount"] = toy.cache.meshVertexCount;
+  s["settings"] = settings;
+  json start = json::object();
+  start["op"] = "start", start["id"] = 0, start["point"] = {at.x, at.y, at.z}, start["normal"] = {0, 0, -1};
+  json first = json::object();
+  first["dt"] = 1.0 / 60, first["touches"] = json::array({start});
+  s["frames"] = json::array({first});
+  for (int f = 1; f < 60; ++f) s["frames"].push_back({{"dt", 1.0 / 60}});
+  const SimulateResult r = SimulateScenario(s.dump(), "press.json");
+  EXPECT_TRUE(r.Ok()) << r.error;
+  return r.Ok() ? json::parse(r.output) : json::object();
+}
+
 // The shipped toys under an ordinary press with the shipped tuning. The relaxation wave runs over
 // every vertex it can reach from the pressed ones, one ring of links a pass, so the passes a
 // frame takes grow with how many links the mesh puts across the toy; these toys' meshes are made
@@ -153,30 +183,11 @@ class ShippedToys : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedToys, APressOnTheFrontStaysUnderThePassCap) {
   const ShippedToy toy = LoadShippedToy(GetParam());
-  json settings = json::parse(std::ifstream(fs::path(SQUISH_SOURCE_DIR) / "assets/settings/squeezer_settings.json"));
-  settings.erase("class");
   // Presses at the middle of the front and halfway to each side, each held for a second.
   for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {0.25f, 0.0f}, {-0.25f, 0.0f}, {0.0f, 0.25f}, {0.0f, -0.25f}}) {
-    const VertexCache* front = nullptr;
-    for (const VertexCache& v : toy.cache.vertices) {
-      const float off = (v.position.x - x) * (v.position.x - x) + (v.position.y - y) * (v.position.y - y);
-      if (off < 0.02f * 0.02f && (!front || v.position.z < front->position.z)) front = &v;
-    }
+    const VertexCache* front = FrontVertexAt(toy, x, y);
     ASSERT_NE(front, nullptr) << x << ", " << y;
-    json s;
-    s["vertices"] = VertexCacheEntriesToJson(toy.cache.vertices);
-    s["meshVertexCount"] = toy.cache.meshVertexCount;
-    s["settings"] = settings;
-    const Vec3 p = front->position;
-    json start = json::object();
-    start["op"] = "start", start["id"] = 0, start["point"] = {p.x, p.y, p.z}, start["normal"] = {0, 0, -1};
-    json first = json::object();
-    first["dt"] = 1.0 / 60, first["touches"] = json::array({start});
-    s["frames"] = json::array({first});
-    for (int f = 1; f < 60; ++f) s["frames"].push_back({{"dt", 1.0 / 60}});
-    const SimulateResult r = SimulateScenario(s.dump(), "press.json");
-    ASSERT_TRUE(r.Ok()) << r.error;
-    const json out = json::parse(r.output);
+    const json out = HoldAPress(toy, front->position);
     int most = 0;
     std::string logged;
     for (const json& frame : out["frames"]) {
@@ -188,7 +199,45 @@ TEST_P(ShippedToys, APressOnTheFrontStaysUnderThePassCap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Toys, ShippedToys, ::testing::Values("ball", "bun", "softcube"));
+// The relaxation pulls each vertex towards its neighbours nearer the press in links, so the dent
+// spreads as far as the mesh's links reach: on a grid whose cell diagonals all run one way, further
+// along that diagonal than along the other. The dent's outline (where the surface has sunk by a
+// twentieth of the press's depth) is about as far from the press along each diagonal.
+TEST_P(ShippedToys, ADentIsAsWideAlongBothDiagonals) {
+  const ShippedToy toy = LoadShippedToy(GetParam());
+  const VertexCache* front = FrontVertexAt(toy, 0.0f, 0.0f);
+  ASSERT_NE(front, nullptr);
+  const Vec3 press = front->position;
+  const json out = HoldAPress(toy, press);
+  ASSERT_EQ(out["vertices"].size(), toy.cache.vertices.size());
+  std::vector<float> sunk(toy.cache.vertices.size());
+  float deepest = 0.0f;
+  for (std::size_t i = 0; i < sunk.size(); ++i) {
+    const json& p = out["vertices"][i];
+    sunk[i] = p[2].get<float>() - toy.cache.vertices[i].position.z;
+    deepest = std::max(deepest, sunk[i]);
+  }
+  ASSERT_GT(deepest, 0.01f);
+  // How far the outline lies from the press along the direction (dx, dy) on the front.
+  auto reach = [&](float dx, float dy) {
+    float far = 0.0f;
+    for (std::size_t i = 0; i < sunk.size(); ++i) {
+      const Vec3 q = toy.cache.vertices[i].position - press;
+      const float along = q.x * dx + q.y * dy, across = std::abs(q.y * dx - q.x * dy);
+      if (toy.cache.vertices[i].position.z < 0.0f && along > 0.0f && across < 0.03f &&
+          sunk[i] > deepest / 20.0f)
+        far = std::max(far, along);
+    }
+    return far;
+  };
+  const float d = std::sqrt(0.5f);
+  const float up45 = reach(d, d), down315 = reach(d, -d), down225 = reach(-d, -d), up135 = reach(-d, d);
+  EXPECT_GT(up45, 0.1f);
+  EXPECT_NEAR(up45 / up135, 1.0f, 0.15f) << GetParam() << ": 45 degrees " << up45 << ", 135 degrees " << up135;
+  EXPECT_NEAR(down315 / down225, 1.0f, 0.15f) << GetParam() << ": 315 degrees " << down315 << ", 225 degrees " << down225;
+}
+
+INSTANTIATE_TEST_SUITE_P(Toys, ShippedToys, ::testing::Values("strawberry", "ball", "bun", "softcube"));
 
 struct BadScenario {
   const char* label;

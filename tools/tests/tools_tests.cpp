@@ -268,11 +268,13 @@ INSTANTIATE_TEST_SUITE_P(Toys, ToyMeshes,
                          ::testing::Values("strawberry", "ball", "bun", "softcube", "jelly"),
                          [](const auto& info) { return info.param; });
 
+// From a few thousand vertices to about ten thousand: the toys the ring-by-ring deformer shapes
+// stay coarse enough that a press's wave crosses them within its pass cap.
 TEST(ToyMeshSet, SpansTheVertexBudget) {
   std::vector<std::size_t> counts;
   for (const auto& toy : sq::tools::MakeAllToys()) counts.push_back(toy.vertices.size());
   ASSERT_EQ(counts.size(), 5u);
-  EXPECT_GE(*std::max_element(counts.begin(), counts.end()), 19000u);
+  EXPECT_GE(*std::max_element(counts.begin(), counts.end()), 9000u);
   EXPECT_LE(*std::min_element(counts.begin(), counts.end()), 4000u);
 }
 

@@ -31,6 +31,12 @@ inline Color4 Mix(Color4 a, Color4 b, double t) {
   return {a.r + (b.r - a.r) * k, a.g + (b.g - a.g) * k, a.b + (b.b - a.b) * k, 1.0f};
 }
 
+// The colour's brightness times k (the alpha kept); a picture clamps the channels when it stores them.
+inline Color4 Scaled(Color4 c, double k) {
+  const auto f = static_cast<float>(k);
+  return {c.r * f, c.g * f, c.b * f, c.a};
+}
+
 // A bump with compact support: 1 at d = 0, falling smoothly to exactly 0 at d = radius. Exact
 // zeros matter where two patches compute the same border point from different coordinates.
 inline double Bump(double d, double radius) {
@@ -78,11 +84,23 @@ inline PosKey KeyOf(Vec3 p) {
   return k;
 }
 
+// How each grid cell is split into two triangles.
+enum class Diagonals {
+  // Every cell from its first corner (smallest row and column) to the opposite one.
+  OneWay,
+  // Flipped on every other row, so that every vertex away from a patch's border has six links
+  // and counted in links, a step along either diagonal costs the same: one and a half links on
+  // average, close to the one link a step along a row or a column costs for its shorter length.
+  Alternating,
+};
+
 // Collects grid patches into one mesh.
 class Builder {
  public:
+  explicit Builder(Diagonals diagonals = Diagonals::OneWay) : diagonals_(diagonals) {}
+
   // Adds the patch of rows i0..i1 and columns j0..j1 (inclusive). at(i, j) gives the vertex
-  // (position, UV, colour; the normal is computed later). Each grid cell becomes two triangles;
+  // (position, UV, colour; the normal is computed later). Each grid cell becomes two triangles (split as the Diagonals say);
   // a triangle with two corners at the same position (at a pole) is dropped. The patch is wound
   // so that its triangles face away from the origin, which lies inside every toy.
   template <class At>
@@ -97,9 +115,7 @@ class Builder {
     Patch patch(*this);
     for (int i = i0; i < i1; ++i)
       for (int j = j0; j < j1; ++j) {
-        const std::uint32_t a = id(i, j), b = id(i, j + 1), c = id(i + 1, j + 1), d = id(i + 1, j);
-        patch.Triangle(a, b, c);
-        patch.Triangle(a, c, d);
+        patch.Cell(id(i, j), id(i, j + 1), id(i + 1, j + 1), id(i + 1, j), Flipped(i));
       }
   }
 
@@ -156,10 +172,8 @@ class Builder {
       auto u = [&](int j) { return start[i] + static_cast<std::uint32_t>(j); };
       auto l = [&](int j) { return start[i + 1] + static_cast<std::uint32_t>(j); };
       if (nu == nl) {
-        for (int j = 0; j < nu; ++j) {
-          patch.Triangle(u(j), u(j + 1), l(j + 1));
-          patch.Triangle(u(j), l(j + 1), l(j));
-        }
+        for (int j = 0; j < nu; ++j)
+          patch.Cell(u(j), u(j + 1), l(j + 1), l(j), Flipped(static_cast<int>(i)));
       } else if (nl == 2 * nu) {
         for (int k = 0; k < nu; ++k) {
           patch.Triangle(u(k), l(2 * k + 1), l(2 * k));
@@ -236,6 +250,16 @@ class Builder {
         for (std::size_t t = first_; t < b_.indices_.size(); t += 3)
           std::swap(b_.indices_[t + 1], b_.indices_[t + 2]);
     }
+    // The cell a, b, c, d (in order round it) as two triangles split along a-c, or b-d if flipped.
+    void Cell(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, bool flipped) {
+      if (flipped) {
+        Triangle(a, b, d);
+        Triangle(b, c, d);
+      } else {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+      }
+    }
     // Drops a triangle with two corners at the same position (at a pole).
     void Triangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
       const Vec3 pa = b_.vertices_[a].position, pb = b_.vertices_[b].position,
@@ -252,6 +276,10 @@ class Builder {
     double outward_ = 0.0;
   };
 
+  // Whether the cells of row i are split along their other diagonal.
+  bool Flipped(int i) const { return diagonals_ == Diagonals::Alternating && i % 2 != 0; }
+
+  Diagonals diagonals_;
   std::vector<ToyVertex> vertices_;
   std::vector<std::uint32_t> indices_;
 };

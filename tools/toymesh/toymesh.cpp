@@ -22,12 +22,12 @@ using namespace mesh;
 // --- strawberry -------------------------------------------------------------------------------
 
 // The strawberry is a surface of revolution around y (a profile from the top of the stem down
-// to the tip) with seed dimples, raised sepals and its colours in a texture. Rows follow the profile at
+// to the tip) with raised sepals and its colours in a texture, the seeds' dimples shaded into it. Rows follow the profile at
 // even arc length, so the thin stem and the broad shoulders get evenly spaced rings.
 class StrawberryShape {
  public:
-  static constexpr int kColumns = 216;  // around, away from the poles
-  static constexpr int kRows = 112;     // pole to pole
+  static constexpr int kColumns = 160;  // around, away from the poles
+  static constexpr int kRows = 60;     // pole to pole
 
   StrawberryShape() {
     BuildProfile();
@@ -60,16 +60,30 @@ class StrawberryShape {
     const DVec3 normal{q.nr * std::cos(phi), q.ny, q.nr * std::sin(phi)};
 
     const double leaf = pole != 0 ? 0.0 : LeafMask(s, phi);
-    double seed = 0.0, dimple = 0.0;
+    // The nearest seed's dimple, and how steeply it falls towards the tip (per unit of arc length
+    // along the profile) as the dimple's shading needs it.
+    double seed = 0.0, dimple = 0.0, dimpleSlope = 0.0;
+    const DVec3 towardsTip{q.ny * std::cos(phi), -q.nr, q.ny * std::sin(phi)};
     for (const DVec3& c : seeds_) {
       const double d = (base - c).Length();
       if (d > 3.0 * kDimpleRadius) continue;
-      dimple = std::max(dimple, std::exp(-(d * d) / (kDimpleRadius * kDimpleRadius)));
+      const double g = std::exp(-(d * d) / (kDimpleRadius * kDimpleRadius));
+      if (g > dimple) {
+        dimple = g;
+        dimpleSlope = -2.0 * g * (base - c).Dot(towardsTip) / (kDimpleRadius * kDimpleRadius);
+      }
       seed = std::max(seed, std::exp(-(d * d) / (kSeedRadius * kSeedRadius)));
     }
     dimple *= 1.0 - leaf;
+    dimpleSlope *= 1.0 - leaf;
     seed *= 1.0 - leaf;
-    const double offset = -kDimpleDepth * dimple + kLeafThickness * leaf;
+    // The dimples are too small for the mesh's grid (they would sample into lumps): they are shaded
+    // into the colours instead, as if lit from above, the wall below the stem in shadow and the
+    // wall below that catching the light (more softly: the toy's own light adds its sheen there).
+    // The slope of a dimple kDimpleDepth deep is the tilt of its walls.
+    const double tilt = std::clamp(-kDimpleDepth * dimpleSlope, -1.0, 1.0);
+    const double lit = 1.0 + kDimpleShade * (tilt < 0.0 ? tilt : 0.5 * tilt);
+    const double offset = kLeafThickness * leaf;
 
     const Color4 red{0.86f, 0.09f, 0.11f, 1.0f};
     const Color4 deepRed{0.62f, 0.04f, 0.07f, 1.0f};
@@ -84,6 +98,7 @@ class StrawberryShape {
       // A little deeper towards the tip and in the dimples, then seeds, then the sepals.
       const double t = (s - stemEnd_) / (length_ - stemEnd_);
       color = Mix(red, deepRed, 0.25 * Smoothstep(0.5, 1.0, t) + 0.45 * dimple);
+      color = Scaled(color, lit);
       color = Mix(color, seedYellow, Smoothstep(0.35, 0.8, seed));
       const Color4 leafColor = Mix(darkGreen, leafGreen, Smoothstep(0.0, 0.12, s - stemEnd_));
       color = Mix(color, leafColor, Smoothstep(0.2, 0.6, leaf));
@@ -106,6 +121,7 @@ class StrawberryShape {
   static constexpr double kStemHeight = 0.13;
   static constexpr double kDimpleRadius = 0.024;
   static constexpr double kDimpleDepth = 0.011;
+  static constexpr double kDimpleShade = 1.2;  // brightness change for each unit of wall tilt
   static constexpr double kSeedRadius = 0.013;
   static constexpr double kLeafThickness = 0.014;
   static constexpr int kSepals = 7;
@@ -129,7 +145,7 @@ class StrawberryShape {
     const double thetaJoin = hi;
     const double yJoin = Body(thetaJoin).second;
     const double yTop = yJoin + kStemHeight;
-    const double corner = 0.012;
+    const double corner = 0.02;  // round enough to span a few rings
     constexpr int kDense = 400;
     for (int k = 0; k < kDense; ++k)  // flat top of the stem
       pts.emplace_back((kStemRadius - corner) * k / kDense, yTop);
@@ -443,7 +459,7 @@ void AppendLine(std::string& out, const char* format, double a, double b, double
 
 ToyMesh MakeStrawberry() {
   const StrawberryShape shape;
-  Builder builder;
+  Builder builder(Diagonals::Alternating);
   builder.Rings(StrawberryShape::kRows, StrawberryShape::kColumns, 12,
                 [&](int i, int j, int n) { return shape.At(i, j, n); });
   return builder.Finish("strawberry");
@@ -457,7 +473,7 @@ ToyMesh MakeBall() {
                                               {0.22f, 0.52f, 0.92f, 1.0f},
                                               {0.58f, 0.36f, 0.84f, 1.0f}}};
   const Color4 white{0.97f, 0.97f, 0.95f, 1.0f};
-  Builder builder;
+  Builder builder(Diagonals::Alternating);
   auto panel = [&](Color4 color) {
     return [color](int i, int j) {
       return Vertex(BallPoint(i, j), static_cast<double>(j) / kBallColumns,
@@ -474,13 +490,13 @@ ToyMesh MakeBall() {
 }
 
 ToyMesh MakeBun() {
-  Builder builder;
+  Builder builder(Diagonals::Alternating);
   builder.Rings(kBunRows, kBunColumns, 10, BunVertex);
   return builder.Finish("bun");
 }
 
 ToyMesh MakeSoftCube() {
-  Builder builder;
+  Builder builder(Diagonals::Alternating);
   for (std::size_t f = 0; f < kCubeFaces.size(); ++f)
     builder.Grid(0, kCubeCells, 0, kCubeCells, [&](int i, int j) { return CubeVertex(f, i, j); });
   return builder.Finish("softcube");

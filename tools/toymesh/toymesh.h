@@ -42,7 +42,7 @@ struct ToyMesh {
   std::size_t TriangleCount() const { return indices.size() / 3; }
 };
 
-ToyMesh MakeStrawberry();  // about 19 500 vertices
+ToyMesh MakeStrawberry();  // about 7 200 vertices
 ToyMesh MakeBall();        // about 3 000 vertices
 ToyMesh MakeBun();         // about 4 700 vertices, white: its colours are in its texture
 ToyMesh MakeSoftCube();    // about 5 000 vertices, white: its colours are in its texture
