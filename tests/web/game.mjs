@@ -1,0 +1,219 @@
+// The web game on a phone in headless Chromium: through the first-run prompts to a toy, which
+// dents under one finger and under four and springs back, with the press sound heard; the toy it
+// unlocked stays unlocked in the gallery after a reload and after the browser is restarted on the
+// same profile. The page tells where a named object is shown (window.squishFind, see
+// docs/web.md); everything the steps check is read from the screenshots' pixels.
+import { Browser } from './browser.mjs';
+import { Phone, sleep } from './phone.mjs';
+import { around, changedPixels } from './pixels.mjs';
+import { serve } from './serve.mjs';
+import { check } from './steps.mjs';
+
+const LOAD_MS = 120000; // wasm compiled and assets loaded on a software renderer
+const SCREEN_MS = 20000; // a screen change, an interstitial's countdown included
+
+// Where the fingers press the toy: one in the middle, four around it.
+const ONE = [270, 470];
+const FOUR = [[215, 400], [325, 400], [215, 520], [325, 520]];
+const FINGER_SIDE = 60; // the square around a finger whose pixels a dent must change
+const TOY = { x: 120, y: 220, w: 300, h: 420 }; // the toy in the middle of the game screen
+// The icons of the gallery's six tiles (three columns, two rows) on a 540x960 screen.
+const TILES = [172, 375].flatMap((y) => [37, 207, 377].map((x) => ({ x: x + 10, y: y + 10, w: 105, h: 105 })));
+
+class Game {
+  constructor(phone) {
+    this.phone = phone;
+  }
+
+  // [x, y] in CSS pixels where the first shown object named NAME (or with a component of that
+  // type) is, or null.
+  find(name) {
+    return this.phone.eval(`window.squishFind ? window.squishFind(${JSON.stringify(name)}) : null`).catch(() => null);
+  }
+
+  async tap(name) {
+    const at = await this.find(name);
+    check(at, `${name} is not shown to tap`);
+    await this.phone.tap(at);
+  }
+
+  // Waits until NAME is shown (and every one of HIDDEN is not), closing any interstitial ad in
+  // the way; returns where NAME is.
+  async until(name, { hidden = [], timeoutMs = SCREEN_MS } = {}) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      const at = await this.find(name);
+      let clear = true;
+      for (const other of hidden) if (await this.find(other)) clear = false;
+      if (at && clear) return at;
+      const close = name !== 'closeBtn' && (await this.find('closeBtn'));
+      if (close) await this.phone.tap(close);
+      if (Date.now() > end) throw new Error(`still no ${name}${hidden.length ? ` without ${hidden}` : ''} after ${timeoutMs / 1000} s`);
+      await sleep(close ? 500 : 100);
+    }
+  }
+
+  // From the home screen or the game screen to the gallery, by way of the new-toy screen.
+  async toGallery() {
+    if (await this.find('HomeView')) {
+      await this.tap('playBtn');
+      await this.until('NewItemView');
+    }
+    await this.tap('galleryBtn');
+    await this.until('GalleryView');
+    await sleep(1000);
+    return this.phone.screenshot();
+  }
+}
+
+// Which gallery tile turned from locked to unlocked between two gallery screenshots, or -1.
+function unlockedTile(before, after) {
+  const changed = TILES.map((tile) => changedPixels(before, after, tile));
+  const most = Math.max(...changed);
+  return most > TILES[0].w * TILES[0].h * 0.2 ? changed.indexOf(most) : -1;
+}
+
+// Whether tile TILE of SHOT looks like it does in UNLOCKED rather than in LOCKED.
+function showsUnlocked(shot, tile, locked, unlocked) {
+  const toLit = changedPixels(shot, unlocked, TILES[tile]);
+  const toLocked = changedPixels(shot, locked, TILES[tile]);
+  check(toLit * 4 < toLocked, `tile ${tile} is ${toLit} pixels off the unlocked picture, ${toLocked} off the locked one`);
+}
+
+export async function gameSteps(steps, gameDir, profileDir) {
+  const server = await serve(gameDir);
+  let browser = await Browser.launch(profileDir);
+  let phone = null, game = null, locked = null, unlocked = null, tile = -1;
+  try {
+    phone = await Phone.open(browser, server.url);
+    game = new Game(phone);
+
+    const home = await steps.run('game: the first run goes through the prompts to the home screen', async () => {
+      await game.until('personalBtn', { timeoutMs: LOAD_MS });
+      steps.save('game-consent.png', await phone.screenshot());
+      await game.tap('personalBtn');
+      await game.until('acceptBtn', { hidden: ['GdprView'] });
+      await game.tap('Box');
+      await sleep(300);
+      await game.tap('acceptBtn');
+      await game.until('HomeView', { hidden: ['PrivacyPolicyView'] });
+      steps.save('game-home.png', await phone.screenshot());
+    });
+
+    const played = home && await steps.run('game: Play, the gift box, a tap on the new toy plays it', async () => {
+      locked = await game.toGallery();
+      steps.save('game-gallery-start.png', locked);
+      await game.tap('backBtn');
+      await game.until('NewItemView');
+      await game.until('PreviewToyView', { hidden: ['LoadingView'] });
+      steps.save('game-preview.png', await phone.screenshot());
+      await game.tap('RaycastEventHandler');
+      await game.until('GameView');
+      await game.until('DecalDrawer');
+      await sleep(1500);
+    });
+
+    if (played) {
+      const rest = await phone.screenshot();
+      steps.save('game-rest.png', rest);
+      let pressed = null;
+      const one = await steps.run('game: one finger dents the toy under it', async () => {
+        await phone.down([ONE]);
+        await sleep(500);
+        pressed = await phone.screenshot();
+        steps.save('game-one-finger.png', pressed);
+        const under = changedPixels(rest, pressed, around(ONE, FINGER_SIDE));
+        check(under > FINGER_SIDE * FINGER_SIDE * 0.1, `${under} pixels changed under the finger`);
+      });
+      await phone.up();
+      await steps.run('game: the toy springs back after the finger is lifted', async () => {
+        check(one, 'no dent to spring back from');
+        await sleep(2000);
+        const after = await phone.screenshot();
+        steps.save('game-sprung-back.png', after);
+        const dent = changedPixels(rest, pressed, TOY);
+        const left = changedPixels(rest, after, TOY);
+        check(left * 10 < dent, `${left} pixels of the toy still changed, ${dent} when pressed`);
+      });
+      await steps.run('game: four fingers at once dent the toy in four places', async () => {
+        await phone.down(FOUR);
+        await sleep(500);
+        const shot = await phone.screenshot();
+        steps.save('game-four-fingers.png', shot);
+        await phone.up();
+        const under = FOUR.map((at) => changedPixels(rest, shot, around(at, FINGER_SIDE)));
+        check(under.every((n) => n > FINGER_SIDE * FINGER_SIDE * 0.1), `pixels changed under the fingers: ${under}`);
+      });
+      await steps.run('game: the press sound reaches the audio output', async () => {
+        await sleep(1500);
+        const before = await phone.heard();
+        await sleep(500);
+        const quiet = (await phone.heard()) - before;
+        await phone.down([ONE]);
+        await sleep(500);
+        const heard = (await phone.heard()) - before - quiet;
+        await phone.up();
+        check(quiet < 100, `${quiet} loud samples with no finger down`);
+        check(heard > 2000, `${heard} loud samples in the half second after a press`);
+      });
+
+      const galleryOk = await steps.run('game: the gallery shows the played toy unlocked', async () => {
+        // The box may reveal a toy that was never locked; play the next one then.
+        for (let draw = 0; draw < 6; draw++) {
+          unlocked = await game.toGallery();
+          tile = unlockedTile(locked, unlocked);
+          if (tile >= 0) break;
+          await game.tap('backBtn');
+          await game.until('NewItemView');
+          await game.until('PreviewToyView', { hidden: ['LoadingView'] });
+          await game.tap('RaycastEventHandler');
+          await game.until('GameView');
+        }
+        steps.save('game-gallery-unlocked.png', unlocked);
+        check(tile >= 0, 'no tile of the gallery changed from locked to unlocked');
+      });
+
+      const kept = async (file) => {
+        check(galleryOk, 'no unlocked toy to look for');
+        await game.until('HomeView', { hidden: ['PrivacyPolicyView', 'personalBtn'], timeoutMs: LOAD_MS });
+        const shot = await game.toGallery();
+        steps.save(file, shot);
+        showsUnlocked(shot, tile, locked, unlocked);
+      };
+      await steps.run('game: the toy is still unlocked after a reload', async () => {
+        await phone.reload();
+        await kept('game-gallery-reloaded.png');
+      });
+      await steps.run('game: the toy is still unlocked after the browser is restarted on its profile', async () => {
+        await browser.close();
+        browser = await Browser.launch(profileDir);
+        phone = await Phone.open(browser, server.url);
+        game = new Game(phone);
+        await kept('game-gallery-restarted.png');
+        await reportFrames(phone);
+      });
+    } else {
+      for (const name of ['one finger', 'spring back', 'four fingers', 'press sound', 'gallery', 'reload', 'restart']) {
+        steps.skip(`game: ${name}`, 'getting to a toy');
+      }
+    }
+  } catch (error) {
+    if (phone) console.log(phone.console.slice(-20).map((l) => `  page: ${l}`).join('\n'));
+    throw error;
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+// One line on the frames the page ran: the time inside each animation frame (the game's own
+// work) and the time from one frame's start to the next, as median and 95th percentile.
+async function reportFrames(phone) {
+  const { work, gaps } = await phone.frameTimes();
+  const stat = (list) => {
+    const sorted = [...list].sort((a, b) => a - b);
+    const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
+    return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms`;
+  };
+  console.log(`frames: ${work.length}, work ${stat(work)}; frame to frame ${stat(gaps)}`);
+}
