@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: deps play test sanitize bench fuzz format clean
+.PHONY: deps play test sanitize bench fuzz format clean web serve-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -38,6 +38,17 @@ bench: configure-default
 # Each fuzz target for FUZZ_SECONDS (default 60), then the deformer soak for as long.
 fuzz: deps
 	@bash scripts/fuzz.sh
+
+# The game as a web page in build/web (docs/web.md); serve-web shows it on 127.0.0.1.
+WEB_PORT ?= 8080
+web:
+	@bash scripts/install-web-deps.sh
+	$(call CONFIGURE,web)
+	@cmake --build --preset web
+
+serve-web: web
+	@echo "Squish on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

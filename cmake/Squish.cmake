@@ -29,6 +29,9 @@ endfunction()
 # the main registers the engine's types (sq::RegisterEngineTypes) or the whole game's
 # (RegisterGameTypes), as the programs do at start-up; for tests that read asset files.
 function(squish_test name)
+  if(EMSCRIPTEN)
+    return()  # the web build makes the game only; its test drives the page in a browser
+  endif()
   cmake_parse_arguments(ARG "" "TYPES" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock squish_warnings)

@@ -21,8 +21,14 @@
 #include "engine/render/null/null_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
-#include "engine/storage/sqlite_stored_settings.h"
 #include "engine/storage/stored_settings.h"
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+#include "engine/storage/local_storage_stored_settings.h"
+#else
+#include "engine/storage/sqlite_stored_settings.h"
+#endif
 #include "engine/ui/ui_system.h"
 
 namespace sq {
@@ -58,6 +64,19 @@ class StopSignals {
   struct sigaction oldTerm_ {};
   struct sigaction oldInt_ {};
 };
+
+#if defined(__EMSCRIPTEN__)
+// The page keeps its settings in the browser's local storage; its files are in memory.
+std::filesystem::path DefaultDataFolder() { return "/data"; }
+std::unique_ptr<StoredSettings> OpenStoredSettings(const std::filesystem::path&) {
+  return LocalStorageStoredSettings::Open();
+}
+#else
+std::filesystem::path DefaultDataFolder() { return DefaultDataDir(); }
+std::unique_ptr<StoredSettings> OpenStoredSettings(const std::filesystem::path& dataDir) {
+  return SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
+}
+#endif
 
 }  // namespace
 
@@ -108,11 +127,11 @@ std::unique_ptr<App> App::Create(const AppDesc& desc, std::string* error) {
   app->ui_ = std::make_unique<UiSystem>(world);  // after the dispatcher and the renderer
   app->audio_ = desc.nullAudio ? std::make_unique<Audio>(world, std::make_unique<NullAudioDevice>())
                                : Audio::Open(world);
-  const std::filesystem::path dataDir = desc.dataDir.empty() ? DefaultDataDir() : desc.dataDir;
+  const std::filesystem::path dataDir = desc.dataDir.empty() ? DefaultDataFolder() : desc.dataDir;
   if (desc.memoryStorage)
     app->settings_ = std::make_unique<MemoryStoredSettings>();
   else
-    app->settings_ = SqliteStoredSettings::Open(StoredSettingsFile(dataDir));
+    app->settings_ = OpenStoredSettings(dataDir);
   world.SetService<StoredSettings>(app->settings_.get());
   app->services_ = std::make_unique<AppServices>(dataDir);
   world.SetService<AppServices>(app->services_.get());
@@ -171,6 +190,26 @@ void App::HandlePlatformEvent(const SDL_Event& event) {
   }
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the page one frame runs per animation frame, called by the browser; Run never returns (the
+// page's life is the game's) and the App is never destroyed.
+int App::Run() {
+  using Clock = std::chrono::steady_clock;
+  static App* running = nullptr;
+  static Clock::time_point last;
+  running = this;
+  last = Clock::now();
+  emscripten_set_main_loop(
+      [] {
+        const auto now = Clock::now();
+        const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+        last = now;
+        running->Step(dt);
+      },
+      0, true);
+  return 0;
+}
+#else
 int App::Run() {
   using Clock = std::chrono::steady_clock;
   const StopSignals signals;
@@ -200,5 +239,6 @@ int App::Run() {
   world_->Quit();
   return 0;
 }
+#endif
 
 }  // namespace sq

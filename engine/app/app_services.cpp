@@ -10,12 +10,25 @@
 
 #include "engine/log/log.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+
+// A new tab with no way back to the game's page (noopener); the game keeps running.
+EM_JS(void, squish_open_in_new_tab, (const char* url), {
+  window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+});
+#endif
+
 extern char** environ;
 
 namespace sq {
 
 bool SpawnDetached(const std::vector<std::string>& argv) {
   if (argv.empty()) return false;
+#if defined(__EMSCRIPTEN__)
+  Log::Error("Could not start {0}: a web page cannot start programs", argv[0]);
+  return false;
+#else
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -28,6 +41,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     return false;
   }
   return true;
+#endif
 }
 
 AppServices::AppServices(std::filesystem::path dataDir)
@@ -46,7 +60,12 @@ bool AppServices::OpenUrl(std::string_view url) {
     Log::Error("Refused to open '{0}': only http and https links are opened", url);
     return false;
   }
+#if defined(__EMSCRIPTEN__)
+  squish_open_in_new_tab(std::string(url).c_str());
+  return true;
+#else
   return spawner_({"xdg-open", std::string(url)});
+#endif
 }
 
 const std::filesystem::path& AppServices::PersistentDataPath() {

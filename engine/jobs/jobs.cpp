@@ -15,6 +15,15 @@
 #endif
 #endif
 
+// The web page has no threads (it is not cross-origin isolated): every pass runs on the main
+// thread, in the same batches.
+#if defined(__EMSCRIPTEN__)
+#define SQUISH_JOBS_OWN_POOL 1
+#define SQUISH_JOBS_MAIN_THREAD_ONLY 1
+#else
+#define SQUISH_JOBS_MAIN_THREAD_ONLY 0
+#endif
+
 #if SQUISH_JOBS_OWN_POOL
 #include <atomic>
 #include <condition_variable>
@@ -31,7 +40,11 @@ namespace sq {
 namespace {
 
 int HardwareThreads() {
+#if SQUISH_JOBS_MAIN_THREAD_ONLY
+  return 1;
+#else
   return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
 }
 
 #if SQUISH_JOBS_OWN_POOL
@@ -117,7 +130,7 @@ std::unique_ptr<Pool>& ThePool() {
 }  // namespace
 
 void Jobs::SetWorkerCount(int count) {
-  const int wanted = count <= 0 ? HardwareThreads() : count;
+  const int wanted = count <= 0 || SQUISH_JOBS_MAIN_THREAD_ONLY ? HardwareThreads() : count;
   if (ThePool()->Count() != wanted) ThePool() = std::make_unique<Pool>(wanted);
 }
 

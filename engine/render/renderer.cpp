@@ -412,7 +412,7 @@ void Renderer::RenderFrame() {
     key.Add(cam.targetTexture.get());
     for (const auto& e : cam.postEffects) {
       const bool on = e && e->Enabled();
-      key.Add(on ? reinterpret_cast<std::uintptr_t>(e.get()) : 0);
+      key.Add(static_cast<std::uint64_t>(on ? reinterpret_cast<std::uintptr_t>(e.get()) : 0));
       effects = effects || on;
     }
     for (const DrawItem& it : c.items) {

@@ -19,8 +19,9 @@ extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*,
 // ALSA's library prints its own errors to standard error (nine lines when there is no sound
 // card), before SDL reports the failure that the game logs in its own words. SDL loads ALSA at
 // run time; the same library is loaded here first to turn that printing off. Without ALSA
-// there is nothing to quiet.
+// there is nothing to quiet, and a web page plays through the browser's Web Audio.
 void QuietAlsaErrors() {
+#if !defined(__EMSCRIPTEN__)
   static const bool done = [] {
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return false;
@@ -32,6 +33,7 @@ void QuietAlsaErrors() {
     return true;  // the library stays loaded for SDL
   }();
   (void)done;
+#endif
 }
 
 }  // namespace

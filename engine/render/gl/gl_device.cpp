@@ -1,6 +1,6 @@
 #include "engine/render/gl/gl_device.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/gl/gl_api.h"
 
 #include <algorithm>
 #include <array>
@@ -173,12 +173,14 @@ class GlDevice final : public RenderDevice {
     Sweep(meshes_, [this](GpuMesh& m) { FreeMesh(m); });
     Sweep(textures_, [this](GpuTexture& t) { FreeTexture(t); });
     Sweep(programs_, [](GpuProgram& p) { glDeleteProgram(p.program); });
+#if !defined(__EMSCRIPTEN__)  // in WebGL every read of the error waits for the GPU
     while (GLenum e = glGetError()) {
       if (loggedErrors_ < 10) {
         ++loggedErrors_;
         Log::Error("GL error 0x{0:x} during the frame", static_cast<unsigned>(e));
       }
     }
+#endif
   }
 
   void Present() override { window_.SwapBuffers(); }
