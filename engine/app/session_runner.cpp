@@ -162,6 +162,12 @@ std::optional<Vec2> TapPoint(App& app, const std::string& name) {
   return Vec2{p->x, static_cast<float>(app.GetInput().ScreenHeight()) - p->y};
 }
 
+bool IsShown(App& app, const std::string& name) {
+  const Wanted wanted(name);
+  return AnyObject(app.GetWorld().CurrentScene(),
+                   [&](SceneObject& o) { return wanted.Matches(o) && Shown(o); });
+}
+
 Scene* LoadSessionScene(App& app, const SessionScript& script) {
   return script.scene.empty() ? app.Scenes().LoadScene(0) : app.Scenes().LoadScene(script.scene);
 }
@@ -182,9 +188,7 @@ bool SessionRunner::Holds(const Condition& c, std::string* why) {
   switch (c.kind) {
     case Condition::Kind::Shown:
     case Condition::Kind::Hidden: {
-      const Wanted wanted(c.name);
-      const bool shown =
-          AnyObject(scene, [&](SceneObject& o) { return wanted.Matches(o) && Shown(o); });
+      const bool shown = IsShown(app_, c.name);
       if (shown == (c.kind == Condition::Kind::Shown)) return true;
       return fail(Quote(c.name) + (shown ? " is shown" : " is not shown"));
     }

@@ -54,6 +54,10 @@ class SessionRunner {
   SessionResult result_;
 };
 
+// Whether a session's `shown` condition on `name` holds: some object named `name` or carrying a
+// component of that type is shown.
+bool IsShown(App& app, const std::string& name);
+
 // Where a session's `tap` on `name` would land, in script pixels (from the top-left edge): the
 // first shown object named `name` or carrying a component of that type; none when nothing of the
 // kind is shown or it is off the screen.

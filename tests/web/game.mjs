@@ -1,8 +1,8 @@
 // The web game on a phone in headless Chromium: through the first-run prompts to a toy, which
 // dents under one finger and under four and springs back, with the press sound heard; the toy it
 // unlocked stays unlocked in the gallery after a reload and after the browser is restarted on the
-// same profile. The page tells where a named object is shown (window.squishFind, see
-// docs/web.md); everything the steps check is read from the screenshots' pixels.
+// same profile. The page tells whether a named object is shown and where a tap on it lands
+// (window.squish.shown and .find, see docs/web.md); everything the steps check is read from the screenshots' pixels.
 import { Browser } from './browser.mjs';
 import { Phone, sleep } from './phone.mjs';
 import { around, changedPixels } from './pixels.mjs';
@@ -28,7 +28,11 @@ class Game {
   // [x, y] in CSS pixels where the first shown object named NAME (or with a component of that
   // type) is, or null.
   find(name) {
-    return this.phone.eval(`window.squishFind ? window.squishFind(${JSON.stringify(name)}) : null`).catch(() => null);
+    return this.phone.eval(`window.squish ? window.squish.find(${JSON.stringify(name)}) : null`).catch(() => null);
+  }
+
+  shown(name) {
+    return this.phone.eval(`!!window.squish && window.squish.shown(${JSON.stringify(name)})`).catch(() => false);
   }
 
   async tap(name) {
@@ -38,14 +42,13 @@ class Game {
   }
 
   // Waits until NAME is shown (and every one of HIDDEN is not), closing any interstitial ad in
-  // the way; returns where NAME is.
+  // the way.
   async until(name, { hidden = [], timeoutMs = SCREEN_MS } = {}) {
     const end = Date.now() + timeoutMs;
     for (;;) {
-      const at = await this.find(name);
-      let clear = true;
-      for (const other of hidden) if (await this.find(other)) clear = false;
-      if (at && clear) return at;
+      let clear = await this.shown(name);
+      for (const other of hidden) if (clear && (await this.shown(other))) clear = false;
+      if (clear) return;
       const close = name !== 'closeBtn' && (await this.find('closeBtn'));
       if (close) await this.phone.tap(close);
       if (Date.now() > end) throw new Error(`still no ${name}${hidden.length ? ` without ${hidden}` : ''} after ${timeoutMs / 1000} s`);
@@ -53,12 +56,16 @@ class Game {
     }
   }
 
-  // From the home screen or the game screen to the gallery, by way of the new-toy screen.
+  // The new-toy screen once its box has opened on a toy and the toy's preview is ready for a tap.
+  async untilRevealed() {
+    await this.until('NewItemView');
+    await this.until('PreviewToyView', { hidden: ['LoadingView'] });
+  }
+
+  // From the home screen, the new-toy screen or the game screen to the gallery.
   async toGallery() {
-    if (await this.find('HomeView')) {
-      await this.tap('playBtn');
-      await this.until('NewItemView');
-    }
+    if (await this.shown('HomeView')) await this.tap('playBtn');
+    if (!(await this.shown('GameView'))) await this.untilRevealed();
     await this.tap('galleryBtn');
     await this.until('GalleryView');
     await sleep(1000);
@@ -87,9 +94,11 @@ export async function gameSteps(steps, gameDir, profileDir) {
   try {
     phone = await Phone.open(browser, server.url);
     game = new Game(phone);
+    // What the screen showed when a step failed.
+    steps.onFail = async (step) => steps.save(`game-failed-step-${step}.png`, await phone.screenshot());
 
     const home = await steps.run('game: the first run goes through the prompts to the home screen', async () => {
-      await game.until('personalBtn', { timeoutMs: LOAD_MS });
+      await game.until('personalBtn', { hidden: ['SceneLoader'], timeoutMs: LOAD_MS });
       steps.save('game-consent.png', await phone.screenshot());
       await game.tap('personalBtn');
       await game.until('acceptBtn', { hidden: ['GdprView'] });
@@ -104,8 +113,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
       locked = await game.toGallery();
       steps.save('game-gallery-start.png', locked);
       await game.tap('backBtn');
-      await game.until('NewItemView');
-      await game.until('PreviewToyView', { hidden: ['LoadingView'] });
+      await game.untilRevealed();
       steps.save('game-preview.png', await phone.screenshot());
       await game.tap('RaycastEventHandler');
       await game.until('GameView');
@@ -116,6 +124,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
     if (played) {
       const rest = await phone.screenshot();
       steps.save('game-rest.png', rest);
+      await phone.eval('webTestProbe.frames.length = 0'); // the frame times of the toy's screen
       let pressed = null;
       const one = await steps.run('game: one finger dents the toy under it', async () => {
         await phone.down([ONE]);
@@ -156,6 +165,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
         check(quiet < 100, `${quiet} loud samples with no finger down`);
         check(heard > 2000, `${heard} loud samples in the half second after a press`);
       });
+      await reportFrames(phone);
 
       const galleryOk = await steps.run('game: the gallery shows the played toy unlocked', async () => {
         // The box may reveal a toy that was never locked; play the next one then.
@@ -164,8 +174,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
           tile = unlockedTile(locked, unlocked);
           if (tile >= 0) break;
           await game.tap('backBtn');
-          await game.until('NewItemView');
-          await game.until('PreviewToyView', { hidden: ['LoadingView'] });
+          await game.untilRevealed();
           await game.tap('RaycastEventHandler');
           await game.until('GameView');
         }
@@ -175,7 +184,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
 
       const kept = async (file) => {
         check(galleryOk, 'no unlocked toy to look for');
-        await game.until('HomeView', { hidden: ['PrivacyPolicyView', 'personalBtn'], timeoutMs: LOAD_MS });
+        await game.until('HomeView', { hidden: ['SceneLoader', 'PrivacyPolicyView', 'personalBtn'], timeoutMs: LOAD_MS });
         const shot = await game.toGallery();
         steps.save(file, shot);
         showsUnlocked(shot, tile, locked, unlocked);
@@ -190,7 +199,6 @@ export async function gameSteps(steps, gameDir, profileDir) {
         phone = await Phone.open(browser, server.url);
         game = new Game(phone);
         await kept('game-gallery-restarted.png');
-        await reportFrames(phone);
       });
     } else {
       for (const name of ['one finger', 'spring back', 'four fingers', 'press sound', 'gallery', 'reload', 'restart']) {
@@ -201,6 +209,7 @@ export async function gameSteps(steps, gameDir, profileDir) {
     if (phone) console.log(phone.console.slice(-20).map((l) => `  page: ${l}`).join('\n'));
     throw error;
   } finally {
+    steps.onFail = null;
     await browser.close();
     await server.close();
   }

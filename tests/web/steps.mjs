@@ -7,6 +7,7 @@ export class Steps {
     this.outDir = outDir;
     this.passed = 0;
     this.failed = 0;
+    this.onFail = null; // called with the step's number after a step failed
     mkdirSync(outDir, { recursive: true });
   }
 
@@ -21,6 +22,7 @@ export class Steps {
     } catch (error) {
       this.failed++;
       console.log(`FAIL ${name}: ${error.message}`);
+      if (this.onFail) await this.onFail(this.passed + this.failed).catch(() => {});
       return false;
     }
   }
