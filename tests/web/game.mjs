@@ -124,7 +124,6 @@ export async function gameSteps(steps, gameDir, profileDir) {
     if (played) {
       const rest = await phone.screenshot();
       steps.save('game-rest.png', rest);
-      await phone.eval('webTestProbe.frames.length = 0'); // the frame times of the toy's screen
       let pressed = null;
       const one = await steps.run('game: one finger dents the toy under it', async () => {
         await phone.down([ONE]);
@@ -215,14 +214,22 @@ export async function gameSteps(steps, gameDir, profileDir) {
   }
 }
 
-// One line on the frames the page ran: the time inside each animation frame (the game's own
-// work) and the time from one frame's start to the next, as median and 95th percentile.
+// One line on the frames of three seconds of the toy held down by a finger: the time inside each
+// animation frame (the game's own work; the drawing it asks for is done after it, by the browser)
+// and the time from one frame's start to the next, as median and 95th percentile.
 async function reportFrames(phone) {
-  const { work, gaps } = await phone.frameTimes();
+  await phone.eval('webTestProbe.frames.length = 0');
+  await phone.down([ONE]);
+  await sleep(3000);
+  await phone.up();
+  const { work, gaps } = await phone.frameTimes(2);
   const stat = (list) => {
     const sorted = [...list].sort((a, b) => a - b);
     const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] ?? NaN;
     return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms`;
   };
-  console.log(`frames: ${work.length}, work ${stat(work)}; frame to frame ${stat(gaps)}`);
+  console.log(`page frames: ${work.length}, work ${stat(work)}; frame to frame ${stat(gaps)}`);
+  // The game's own count since it started, as `squish play --frame-stats` prints it.
+  const report = (await phone.eval('window.squish.frameReport()')).trim().split('\n');
+  console.log(`game ${report[report.length - 1]}`);
 }

@@ -119,7 +119,7 @@ export class Phone {
 
   // Animation frames from the page's probe: how long each callback ran and the gaps between
   // their starts, in milliseconds, the first SKIP frames left out.
-  async frameTimes(skip = 10) {
+  async frameTimes(skip) {
     const frames = (await this.eval('webTestProbe.frames')).slice(skip);
     const work = frames.map(([, ms]) => ms);
     const gaps = frames.slice(1).map(([start], i) => start - frames[i][0]);

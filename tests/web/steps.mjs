@@ -1,5 +1,5 @@
 // Named steps, one line each as they finish, and the count at the end.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 export class Steps {
@@ -8,6 +8,7 @@ export class Steps {
     this.passed = 0;
     this.failed = 0;
     this.onFail = null; // called with the step's number after a step failed
+    rmSync(outDir, { recursive: true, force: true });
     mkdirSync(outDir, { recursive: true });
   }
 
