@@ -29,7 +29,7 @@ if [ ${#missing[@]} -ne 0 ]; then
 fi
 
 # Source packages come from Debian's archive through a sources list of our own, so the machine's
-# apt setup is left as it is.
+# apt setup is left as it is; apt checks them against the archive's signed release files.
 apt_src=(-o Dir::Etc::SourceList="$deps/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
          -o Dir::State::Lists="$deps/apt/lists" -o Dir::Cache="$deps/apt/cache"
          -o Debug::NoLocking=1)
@@ -40,7 +40,8 @@ fetch_source() {  # fetch_source PACKAGE -> prints the unpacked source folder
   if [ -z "$dir" ]; then
     if [ ! -d "$deps/apt/lists" ]; then
       mkdir -p "$deps/apt/lists/partial" "$deps/apt/cache/archives/partial"
-      echo "deb-src http://deb.debian.org/debian bookworm main" > "$deps/apt/sources.list"
+      echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
+           "http://deb.debian.org/debian bookworm main" > "$deps/apt/sources.list"
       apt-get "${apt_src[@]}" update -qq >/dev/null
     fi
     mkdir -p "$deps/src"

@@ -24,12 +24,14 @@
 
 namespace {
 
+// clang-format off
 // The variant the page's URL asks for: "gadget" or, for anything else, "soft".
 EM_JS(int, squish_page_wants_gadget, (), {
   return new URLSearchParams(window.location.search).get("variant") === "gadget" ? 1 : 0;
 });
 EM_JS(int, squish_page_width, (), { return window.innerWidth; });
 EM_JS(int, squish_page_height, (), { return window.innerHeight; });
+// clang-format on
 
 struct Running {
   sq::App* app = nullptr;

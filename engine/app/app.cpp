@@ -192,7 +192,8 @@ void App::HandlePlatformEvent(const SDL_Event& event) {
 
 #if defined(__EMSCRIPTEN__)
 // In the page one frame runs per animation frame, called by the browser; Run never returns (the
-// page's life is the game's) and the App is never destroyed.
+// page's life is the game's) and the App is never destroyed. When Quit is asked (a page cannot
+// close its own tab) the frames stop after the one in progress and the World quits.
 int App::Run() {
   using Clock = std::chrono::steady_clock;
   static App* running = nullptr;
@@ -205,6 +206,11 @@ int App::Run() {
         const double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
         last = now;
         running->Step(dt);
+        if (running->QuitRequested()) {
+          emscripten_cancel_main_loop();
+          running->world_->Quit();
+          Log::Info("The game has stopped; reload the page to play again");
+        }
       },
       0, true);
   return 0;

@@ -74,9 +74,12 @@ std::unique_ptr<Window> Window::Open(const WindowDesc& desc) {
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->window_, static_cast<SDL_GLContext>(w->context_));
-  // Vsync where the driver offers it; headless frames are not paced.
+  // Vsync where the driver offers it; headless frames are not paced. A web page's frames are
+  // paced by the browser, one per animation frame.
+#if !defined(__EMSCRIPTEN__)
   if (SDL_GL_SetSwapInterval(desc.vsync && !headless ? 1 : 0) != 0 && desc.vsync && !headless)
     Log::Warning("Window: vsync not available: {0}", SDL_GetError());
+#endif
   return w;
 }
 

@@ -9,6 +9,7 @@
 
 namespace {
 
+// clang-format off
 // Every item whose name starts with "squish:", one "name<TAB>value" line each (the value
 // percent-encoded), as text the caller frees; null when local storage cannot be read.
 EM_JS(char*, squish_local_storage_list, (), {
@@ -39,6 +40,7 @@ EM_JS(int, squish_local_storage_write, (const char* name, const char* value), {
     return 0;
   }
 });
+// clang-format on
 
 }  // namespace
 
@@ -67,8 +69,8 @@ void LocalStorageStoredSettings::Refused(const char* what) {
 
 void LocalStorageStoredSettings::SetInt(std::string_view key, std::int32_t value) {
   values_.SetInt(key, value);
-  if (persistent_ &&
-      !squish_local_storage_write(local_storage::ItemName(key).c_str(), std::to_string(value).c_str()))
+  if (persistent_ && !squish_local_storage_write(local_storage::ItemName(key).c_str(),
+                                                 std::to_string(value).c_str()))
     Refused("written");
 }
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-inline bool epoxy_is_desktop_gl() { return false; }
+inline bool epoxy_is_desktop_gl() {
+  return false;
+}
 
 // The ES version as 10 * major + minor, from "OpenGL ES 3.0 (WebGL 2.0 ...)".
 inline int epoxy_gl_version() {
@@ -22,14 +24,17 @@ inline bool epoxy_has_gl_extension(const char* name) {
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);
   for (GLint i = 0; i < count; ++i) {
-    const auto* ext = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+    const auto* ext =
+        reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
     if (ext && std::strcmp(ext, name) == 0) return true;
   }
   return false;
 }
 
 // Desktop-only calls the device makes on desktop contexts alone.
-inline void glClearDepth(double depth) { glClearDepthf(static_cast<float>(depth)); }
+inline void glClearDepth(double depth) {
+  glClearDepthf(static_cast<float>(depth));
+}
 #else
 #include <epoxy/gl.h>
 #endif

@@ -47,11 +47,21 @@ TEST(LocalStorageValues, OnlyPlainThirtyTwoBitNumbersAreRead) {
     std::optional<std::int32_t> value;
   };
   const Case cases[] = {
-      {"0", 0},          {"42", 42},         {"-7", -7},
-      {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt}, {"-2147483649", std::nullopt},
-      {"", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {"1.5", std::nullopt}, {"0x10", std::nullopt}, {"true", std::nullopt}, {"-", std::nullopt},
+      {"0", 0},
+      {"42", 42},
+      {"-7", -7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"true", std::nullopt},
+      {"-", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -73,8 +83,8 @@ TEST(LocalStorageListing, ReadsOurItemsAndSkipsTheRest) {
   EXPECT_EQ(items.values[0], (std::pair<std::string, std::int32_t>{"Coins", 120}));
   EXPECT_EQ(items.values[1], (std::pair<std::string, std::int32_t>{"a b", -3}));
   EXPECT_EQ(items.values[2], (std::pair<std::string, std::int32_t>{"Escaped", 12}));
-  EXPECT_EQ(items.skipped,
-            (std::vector<std::string>{"squish:Broken", "squish:%ZZ", "squish:NoTab", "squish:Spaced"}));
+  EXPECT_EQ(items.skipped, (std::vector<std::string>{"squish:Broken", "squish:%ZZ", "squish:NoTab",
+                                                     "squish:Spaced"}));
   EXPECT_TRUE(ParseListing("").values.empty());
 }
 
