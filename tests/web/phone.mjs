@@ -100,12 +100,6 @@ export class Phone {
     return this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
-  async tap([x, y], holdMs = 80) {
-    await this.down([[x, y]]);
-    await sleep(holdMs);
-    await this.up();
-  }
-
   // The screen as the player sees it: { png (the file's bytes), width, height, data (RGBA) }.
   async screenshot() {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
