@@ -135,7 +135,10 @@ export async function gameSteps(steps, gameDir, profileDir) {
     phone = await Phone.open(browser, server.url);
     game = new Game(phone);
     // What the screen showed when a step failed.
-    steps.onFail = async (step) => steps.save(`game-failed-step-${step}.png`, await phone.screenshot());
+    steps.onFail = async (step) => {
+      steps.save(`game-failed-step-${step}.png`, await phone.screenshot());
+      for (const line of phone.console.slice(-8)) console.log(`  page: ${line}`);
+    };
 
     const home = await steps.run('game: the first run goes through the prompts to the home screen', async () => {
       await game.until('personalBtn', { hidden: ['SceneLoader'], timeoutMs: LOAD_MS });
@@ -259,9 +262,6 @@ export async function gameSteps(steps, gameDir, profileDir) {
         steps.skip(`game: ${name}`, 'getting to a toy');
       }
     }
-  } catch (error) {
-    if (phone) console.log(phone.console.slice(-20).map((l) => `  page: ${l}`).join('\n'));
-    throw error;
   } finally {
     steps.onFail = null;
     await browser.close();
