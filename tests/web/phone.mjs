@@ -4,8 +4,8 @@ import { readFileSync } from 'node:fs';
 import { decodePng } from './png.mjs';
 
 const PROBES = readFileSync(new URL('./probes.js', import.meta.url), 'utf8');
-export const WIDTH = 540;
-export const HEIGHT = 960;
+const WIDTH = 540;
+const HEIGHT = 960;
 
 const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 

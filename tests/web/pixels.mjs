@@ -18,20 +18,6 @@ export function changedPixels(a, b, rect, threshold = 24) {
   return count;
 }
 
-// The mean colour [r, g, b] of RECT.
-export function meanColour(image, rect) {
-  const { x0, y0, x1, y1 } = clip(image, rect);
-  const sum = [0, 0, 0];
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const i = (y * image.width + x) * 4;
-      for (let c = 0; c < 3; c++) sum[c] += image.data[i + c];
-    }
-  }
-  const n = Math.max(1, (x1 - x0) * (y1 - y0));
-  return sum.map((s) => s / n);
-}
-
 // The square of side SIDE centred on [x, y].
 export function around([x, y], side) {
   return { x: Math.round(x - side / 2), y: Math.round(y - side / 2), w: side, h: side };
