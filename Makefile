@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST := ctest --output-on-failure -j $(JOBS)
 
-.PHONY: deps play test sanitize bench fuzz format clean web serve-web
+.PHONY: deps play test sanitize bench fuzz format clean web serve-web test-web
 
 deps:
 	@bash scripts/install-deps.sh
@@ -49,6 +49,11 @@ web:
 serve-web: web
 	@echo "Squish on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
 	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1
+
+# The web game in headless Chromium as a 540x960 touch phone (tests/web/run.mjs); the steps'
+# screenshots go to build/web-test/.
+test-web: web
+	@node tests/web/run.mjs --game build/web --out build/web-test
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -1,7 +1,7 @@
 // The game in a web page: the same start as `squish play`, with the page's size and its URL's
 // ?variant=soft|gadget (soft by default). Frames are run by the browser, one per animation
-// frame. For the page (and its tests) two functions report on the running game: squish_state
-// and squish_frame_report (docs/web.md).
+// frame. For the page (and its tests) these functions report on the running game: squish_state,
+// squish_frame_report, squish_shown and squish_find (docs/web.md).
 
 #include <emscripten/emscripten.h>
 
@@ -15,6 +15,7 @@
 #include "app/game_types.h"
 #include "app/packages.h"
 #include "engine/app/app.h"
+#include "engine/app/session_runner.h"
 #include "engine/assets/scenes.h"
 #include "engine/assets/type_info.h"
 #include "engine/log/log.h"
@@ -83,6 +84,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* squish_frame_report() {
   gRunning.stats->Report(out);
   std::fclose(out);
   return text;
+}
+
+// "X Y": where a tap on the first shown object named `name` (or with a component of that type)
+// would land, in the game's screen pixels from the top-left; "" when none is shown.
+extern "C" EMSCRIPTEN_KEEPALIVE char* squish_find(const char* name) {
+  const std::optional<sq::Vec2> p = gRunning.app ? sq::TapPoint(*gRunning.app, name) : std::nullopt;
+  return NewText(p ? std::to_string(p->x) + " " + std::to_string(p->y) : "");
+}
+
+// 1 when some object named `name` (or with a component of that type) is shown, else 0.
+extern "C" EMSCRIPTEN_KEEPALIVE int squish_shown(const char* name) {
+  return gRunning.app && sq::IsShown(*gRunning.app, name) ? 1 : 0;
 }
 
 int main() {

@@ -141,7 +141,32 @@ TapTarget TapPointOf(const SceneObject& o, const Input& input) {
   return {p, {}};
 }
 
+// Where a tap on the first shown object named `name` (or carrying a component of that type)
+// lands; no point and no error when nothing of the kind is shown.
+TapTarget FindTapTarget(App& app, const std::string& name) {
+  const Wanted wanted(name);
+  TapTarget target;
+  AnyObject(app.GetWorld().CurrentScene(), [&](SceneObject& o) {
+    if (!wanted.Matches(o) || !Shown(o)) return false;
+    target = TapPointOf(o, app.GetInput());
+    return target.point || !target.error.empty();
+  });
+  return target;
+}
+
 }  // namespace
+
+std::optional<Vec2> TapPoint(App& app, const std::string& name) {
+  const std::optional<Vec2> p = FindTapTarget(app, name).point;
+  if (!p) return std::nullopt;
+  return Vec2{p->x, static_cast<float>(app.GetInput().ScreenHeight()) - p->y};
+}
+
+bool IsShown(App& app, const std::string& name) {
+  const Wanted wanted(name);
+  return AnyObject(app.GetWorld().CurrentScene(),
+                   [&](SceneObject& o) { return wanted.Matches(o) && Shown(o); });
+}
 
 Scene* LoadSessionScene(App& app, const SessionScript& script) {
   return script.scene.empty() ? app.Scenes().LoadScene(0) : app.Scenes().LoadScene(script.scene);
@@ -163,9 +188,7 @@ bool SessionRunner::Holds(const Condition& c, std::string* why) {
   switch (c.kind) {
     case Condition::Kind::Shown:
     case Condition::Kind::Hidden: {
-      const Wanted wanted(c.name);
-      const bool shown =
-          AnyObject(scene, [&](SceneObject& o) { return wanted.Matches(o) && Shown(o); });
+      const bool shown = IsShown(app_, c.name);
       if (shown == (c.kind == Condition::Kind::Shown)) return true;
       return fail(Quote(c.name) + (shown ? " is shown" : " is not shown"));
     }
@@ -308,14 +331,7 @@ struct Steps {
     return true;
   }
   bool Run(const SessionScript::Tap& s) {
-    Input& input = app.GetInput();
-    const Wanted wanted(s.name);
-    TapTarget target;
-    AnyObject(app.GetWorld().CurrentScene(), [&](SceneObject& o) {
-      if (!wanted.Matches(o) || !Shown(o)) return false;
-      target = TapPointOf(o, input);
-      return target.point || !target.error.empty();
-    });
+    const TapTarget target = FindTapTarget(app, s.name);
     if (!target.point) {
       if (target.error.empty() && s.optional) return true;
       return Fail("tap " + Quote(s.name) + ": " +

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,15 @@ class SessionRunner {
   std::shared_ptr<Log> log_;
   SessionResult result_;
 };
+
+// Whether a session's `shown` condition on `name` holds: some object named `name` or carrying a
+// component of that type is shown.
+bool IsShown(App& app, const std::string& name);
+
+// Where a session's `tap` on `name` would land, in script pixels (from the top-left edge): the
+// first shown object named `name` or carrying a component of that type; none when nothing of the
+// kind is shown or it is off the screen.
+std::optional<Vec2> TapPoint(App& app, const std::string& name);
 
 // Every step of `script` with a runner of its own.
 SessionResult RunSessionSteps(App& app, const SessionScript& script,

@@ -143,6 +143,25 @@ TEST_F(SessionSteps, TapsReachUiControlsAndCollidersByNameOrType) {
   }
 }
 
+// Where a tap would land, from the top-left edge as touches are given; nothing for what is not
+// shown.
+TEST_F(SessionSteps, TapPointIsWhereATapOnTheNameLandsOnlyWhereItIsShown) {
+  const std::optional<Vec2> play = TapPoint(*app_, "Play");
+  ASSERT_TRUE(play);
+  EXPECT_NEAR(play->x, 60, 0.5f);
+  EXPECT_NEAR(play->y, 40, 0.5f) << "a button near the top edge";
+  const std::optional<Vec2> box = TapPoint(*app_, "BoxCollider");
+  ASSERT_TRUE(box);
+  EXPECT_GT(box->x, 150) << "right of the middle";
+  EXPECT_GT(box->y, 200) << "below the middle";
+  for (const char* none : {"Faded", "Off", "Nothing"}) {
+    EXPECT_FALSE(TapPoint(*app_, none)) << none;
+    EXPECT_FALSE(IsShown(*app_, none)) << none;
+  }
+  EXPECT_TRUE(IsShown(*app_, "Late")) << "shown, with nothing to tap";
+  EXPECT_FALSE(TapPoint(*app_, "Late"));
+}
+
 TEST_F(SessionSteps, ATapOnNothingFailsUnlessOptional) {
   const SessionScript script =
       Parse(R"([{"tap": "Off", "optional": true}, {"tap": "Nothing", "optional": true},
