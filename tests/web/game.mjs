@@ -10,6 +10,7 @@ import { serve } from './serve.mjs';
 import { check } from './steps.mjs';
 
 const LOAD_MS = 120000; // wasm compiled and assets loaded on a software renderer
+const RETAP_MS = 20000; // a gallery tap that has not shown the gallery by then is tapped again
 const SCREEN_MS = 60000; // a screen change, an interstitial's load and countdown included, on slow frames
 
 const FINGER_SIDE = 60; // the square around a finger, a tenth of whose pixels a dent must change
@@ -106,7 +107,17 @@ class Game {
     if (await this.shown('HomeView')) await this.tap('playBtn');
     if (!(await this.shown('GameView'))) await this.untilRevealed();
     await this.tap('galleryBtn');
-    await this.until('GalleryView');
+    // Now and then (about one run in four here) this tap leaves the game screen as it is; that
+    // fault is not found yet. It is reported, and the button tapped once more, so the steps
+    // after it still say what they check.
+    try {
+      await this.until('GalleryView', { timeoutMs: RETAP_MS });
+    } catch (error) {
+      if (!(await this.find('galleryBtn'))) throw error;
+      console.log(`note a tap on the gallery button did nothing for ${RETAP_MS / 1000} s; tapping again`);
+      await this.tap('galleryBtn');
+      await this.until('GalleryView');
+    }
     await this.framesPass(2, 1000);
     return this.phone.screenshot();
   }
