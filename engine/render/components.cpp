@@ -71,10 +71,13 @@ std::vector<ImmediateDraw>& DrawQueue() {
   static std::vector<ImmediateDraw> queue;
   return queue;
 }
+}  // namespace
 
-void Enqueue(ImmediateDraw draw) {
-  if (!draw.mesh || !draw.material) {
-    Log::Error("Graphics::DrawMesh: {0} is missing; nothing drawn", draw.mesh ? "material" : "mesh");
+void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
+                        std::shared_ptr<const Material> material, int layer, int submesh,
+                        const Camera* camera) {
+  if (!mesh || !material) {
+    Log::Error("Graphics::DrawMesh: {0} is missing; nothing drawn", mesh ? "material" : "mesh");
     return;
   }
   auto& queue = DrawQueue();
@@ -88,21 +91,7 @@ void Enqueue(ImmediateDraw draw) {
     }
     queue.clear();
   }
-  queue.push_back(std::move(draw));
-}
-
-}  // namespace
-
-void Graphics::DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
-                        std::shared_ptr<const Material> material, int layer, int submesh,
-                        const Camera* camera) {
-  Enqueue({std::move(mesh), matrix, std::move(material), layer, submesh, camera});
-}
-
-void Graphics::DrawBackdrop(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
-                            std::shared_ptr<const Material> material, int layer, int submesh,
-                            const Camera& camera) {
-  Enqueue({std::move(mesh), matrix, std::move(material), layer, submesh, &camera, true});
+  queue.push_back({std::move(mesh), matrix, std::move(material), layer, submesh, camera});
 }
 
 const std::vector<ImmediateDraw>& Graphics::Queue() { return DrawQueue(); }

@@ -24,7 +24,6 @@ struct ImmediateDraw {
   int layer = 0;
   int submesh = 0;
   const Camera* camera = nullptr;  // only this camera when set
-  bool backdrop = false;           // see Graphics::DrawBackdrop
 };
 
 class Graphics {
@@ -35,14 +34,6 @@ class Graphics {
   static void DrawMesh(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
                        std::shared_ptr<const Material> material, int layer, int submesh = 0,
                        const Camera* camera = nullptr);
-
-  // A draw behind everything `camera` draws, over its clear colour: the renderer draws a camera's
-  // backdrop draws into a target of their own only when they change, and starts the camera's
-  // image from a copy of it (where the device copies targets; else they are drawn among the
-  // others, sorted as any immediate draw).
-  static void DrawBackdrop(std::shared_ptr<const Mesh> mesh, const Mat4& matrix,
-                           std::shared_ptr<const Material> material, int layer, int submesh,
-                           const Camera& camera);
 
   // The draws queued so far this frame, in submission order.
   static const std::vector<ImmediateDraw>& Queue();

@@ -70,22 +70,6 @@ class RenderDevice {
   virtual bool ReadPixels(RenderTexture* target, Image& out) = 0;
   // End of the frame's drawing: frees what belonged to destroyed resources.
   virtual void EndFrame() = 0;
-  // Whether CopyTarget can copy between render targets of `samples` samples each.
-  virtual bool CanCopyTarget(int samples) const {
-    (void)samples;
-    return false;
-  }
-  // Copies the colour of `from` over the whole of the target of the current pass (the same size
-  // and number of samples; the pass's depth is left as it is). Only where CanCopyTarget.
-  virtual void CopyTarget(RenderTexture& from) { (void)from; }
-  // Puts the colour of `frame` (a render target of the window's size) over the whole window's
-  // framebuffer, as the frame's last pass before Present, in a way of the device's own (the GL
-  // device averages a multisampled target's samples as it copies, without resolving it first).
-  // False when the device has none: then the caller draws `frame` over the window itself.
-  virtual bool ShowFrame(RenderTexture& frame) {
-    (void)frame;
-    return false;
-  }
   // Shows the frame (swaps the window's buffers for GL).
   virtual void Present() = 0;
   // Pixel size of the surface Present shows (the window's drawable size); false without one.

@@ -30,7 +30,6 @@ struct DrawItem {
   int queue;
   float depth;  // along the camera's view, for back-to-front sorting
   std::size_t order;
-  bool backdrop = false;  // Graphics::DrawBackdrop
 };
 
 // Everything a frame's pixels depend on, as plain words: two frames with equal keys draw the
@@ -78,12 +77,6 @@ class FrameKey {
       Add(static_cast<std::uint64_t>(b.firstIndex) << 32 | b.indexCount);
     }
   }
-  // One draw; true when its shader reads the time (then the pass's time belongs in the key).
-  bool Add(const DrawItem& it) {
-    Add(it.mesh), Add(static_cast<std::uint64_t>(it.submesh)), Add(it.model);
-    Add(it.material), Add(static_cast<std::uint64_t>(it.layer)), Add(static_cast<std::uint64_t>(it.backdrop));
-    return it.material->GetShader() && it.material->GetShader()->ReadsTime();
-  }
   bool operator==(const FrameKey&) const = default;
 
  private:
@@ -123,13 +116,6 @@ struct Renderer::Impl {
     std::shared_ptr<Mesh> mesh;
   };
   std::unordered_map<const LineRenderer*, LineCache> lines;
-  // A camera's backdrop draws as they were last drawn into `image`, and what they depended on.
-  struct BackdropCache {
-    std::weak_ptr<const int> life;
-    std::shared_ptr<RenderTexture> image;
-    FrameKey key;
-  };
-  std::unordered_map<const Camera*, BackdropCache> backdrops;
   std::vector<std::pair<std::uint64_t, UiPass>> uiPasses;
   std::uint64_t lastUiPass = 0;
   std::vector<std::uint64_t> warnedMaterials;
@@ -142,8 +128,6 @@ struct Renderer::Impl {
   static void Sort(std::vector<DrawItem>& items);
   PassParams CameraPass(const Camera& cam, const FrameScene& scene) const;
   void DrawCamera(const Camera& cam, const PassParams& pass, const std::vector<DrawItem>& items);
-  bool StartFromBackdrop(const Camera& cam, const PassParams& pass, const std::vector<DrawItem>& items,
-                         RenderTexture& target);
   void ApplyPostEffects(const std::vector<PostEffect*>& effects, RenderTexture& finalTarget);
   void Paint(const Painter2D& p, const PassParams& base, int w, int h);
 
@@ -197,7 +181,6 @@ void Renderer::Impl::Gather(Scene& scene, PassParams base, FrameScene& out) {
   for (LineRenderer* l : scene.FindComponents<LineRenderer>())
     if (l->Enabled()) out.lines.push_back(l);
   std::erase_if(lines, [](const auto& kv) { return kv.second.life.expired(); });
-  std::erase_if(backdrops, [](const auto& kv) { return kv.second.life.expired(); });
   out.immediate = Graphics::TakeQueue();
 }
 
@@ -229,7 +212,7 @@ std::vector<DrawItem> Renderer::Impl::CameraItems(const Camera& cam, const PassP
     if (!inMask(d.layer) || (d.camera && d.camera != &cam)) continue;
     if (!Drawable(d.material.get())) continue;
     items.push_back({d.mesh.get(), d.submesh, d.matrix, d.material.get(), d.layer, d.material->RenderQueue(),
-                     depthOf(d.matrix, *d.mesh), items.size(), d.backdrop});
+                     depthOf(d.matrix, *d.mesh), items.size()});
   }
   for (LineRenderer* l : scene.lines) {
     const int layer = l->Object().Layer();
@@ -283,53 +266,13 @@ void Renderer::Impl::DrawCamera(const Camera& cam, const PassParams& pass, const
       Draw({&quad.Get(), 0, Mat4::Identity(), blit.get(), 0});
     }
   }
-  const bool fromBackdrop = StartFromBackdrop(cam, pass, items, *target);
   device.BeginPass(target, target->Width(), target->Height(), pass);
-  if (fromBackdrop) {
-    device.CopyTarget(*backdrops[&cam].image);
-    device.Clear(false, {}, true);
-  } else if (cam.clear == CameraClear::Color) {
-    device.Clear(true, cam.backgroundColor, true);
-  } else if (cam.clear == CameraClear::Depth) {
-    device.Clear(false, {}, true);
-  }
+  if (cam.clear == CameraClear::Color) device.Clear(true, cam.backgroundColor, true);
+  else if (cam.clear == CameraClear::Depth) device.Clear(false, {}, true);
 
-  for (const DrawItem& it : items)
-    if (!(fromBackdrop && it.backdrop)) Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
+  for (const DrawItem& it : items) Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
 
   if (!effects.empty()) ApplyPostEffects(effects, *finalTarget);
-}
-
-// Whether the camera's image starts from a copy of its backdrop draws over its clear colour: they
-// are drawn into the camera's backdrop image first when they differ from those it holds. Not for
-// a camera that draws over what earlier cameras drew, nor where the device cannot copy.
-bool Renderer::Impl::StartFromBackdrop(const Camera& cam, const PassParams& pass,
-                                       const std::vector<DrawItem>& items, RenderTexture& target) {
-  if (cam.clear != CameraClear::Color || !device.CanCopyTarget(target.Samples())) return false;
-  FrameKey key;
-  bool any = false, readsTime = false;
-  for (const DrawItem& it : items)
-    if (it.backdrop) {
-      any = true;
-      readsTime = key.Add(it) || readsTime;
-    }
-  if (!any) return false;
-  key.Add(static_cast<std::uint64_t>(target.Width()) << 32 | static_cast<std::uint32_t>(target.Height()));
-  key.Add(static_cast<std::uint64_t>(target.Samples()));
-  key.Add(cam.backgroundColor);
-  key.Add(pass, readsTime);
-  BackdropCache& cache = backdrops[&cam];
-  if (cache.image && cache.key == key && !invalidated) return true;
-  cache.life = cam.Life();
-  if (!cache.image) cache.image = std::make_shared<RenderTexture>(target.Width(), target.Height(), true, "Backdrop");
-  cache.image->Resize(target.Width(), target.Height());
-  cache.image->SetSamples(target.Samples());
-  cache.key = std::move(key);
-  device.BeginPass(cache.image.get(), target.Width(), target.Height(), pass);
-  device.Clear(true, cam.backgroundColor, true);
-  for (const DrawItem& it : items)
-    if (it.backdrop) Draw({it.mesh, it.submesh, it.model, it.material, it.layer});
-  return true;
 }
 
 // Each effect reads the image so far and writes the next: cameraColor and effectColor in turn,
@@ -472,7 +415,11 @@ void Renderer::RenderFrame() {
       key.Add(static_cast<std::uint64_t>(on ? reinterpret_cast<std::uintptr_t>(e.get()) : 0));
       effects = effects || on;
     }
-    for (const DrawItem& it : c.items) readsTime = key.Add(it) || readsTime;
+    for (const DrawItem& it : c.items) {
+      key.Add(it.mesh), key.Add(static_cast<std::uint64_t>(it.submesh)), key.Add(it.model);
+      key.Add(it.material), key.Add(static_cast<std::uint64_t>(it.layer));
+      readsTime = readsTime || (it.material->GetShader() && it.material->GetShader()->ReadsTime());
+    }
   }
   for (const CameraDraws& c : cameras) key.Add(c.pass, readsTime);
   if (frame.cameras.empty()) key.Add(frame.base, false);
@@ -507,13 +454,12 @@ void Renderer::PresentFrame() {
   Impl& im = *impl_;
   if (im.stats.unchanged && !im.invalidated) return;
   im.invalidated = false;
-  // The copy covers the whole window with opaque pixels: nothing to clear underneath.
-  if (!device_.ShowFrame(*im.frame)) {
-    const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
-    device_.BeginPass(nullptr, w, h, PassParams{});
-    im.blit->SetTexture("_MainTex", im.frame);
-    device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
-  }
+  const int w = std::max(1, ScreenWidth()), h = std::max(1, ScreenHeight());
+  PassParams flat;
+  device_.BeginPass(nullptr, w, h, flat);
+  device_.Clear(true, Color4::Black(), true);
+  im.blit->SetTexture("_MainTex", im.frame);
+  device_.Draw({&im.quad.Get(), 0, Mat4::Identity(), im.blit.get(), 0});
   device_.Present();
 }
 

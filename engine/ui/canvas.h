@@ -19,9 +19,7 @@
 // its post effects. ScreenCamera canvases with a camera are drawn by that camera as a plane
 // `planeDistance` world units in front of it that fills its view: scene objects nearer than the
 // plane are in front of the canvas (a background canvas). Without a camera a ScreenCamera canvas
-// (or with one that is inactive or disabled) is drawn like an overlay. A camera canvas that is
-// the camera's `backdrop` is behind everything the camera draws, whatever its plane distance; its
-// picture is kept from frame to frame while it does not change (Graphics::DrawBackdrop).
+// (or with one that is inactive or disabled) is drawn like an overlay.
 
 #include <cstdint>
 
@@ -45,8 +43,6 @@ class Canvas final : public Component {
   Ref<Camera> worldCamera;
   // World units in front of the camera (ScreenCamera).
   float planeDistance = 100.0f;
-  // Behind everything the camera draws (ScreenCamera).
-  bool backdrop = false;
   // Drawing order among canvases: higher in front; also decides which canvas catches a pointer.
   int sortingOrder = 0;
 

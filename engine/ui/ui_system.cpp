@@ -358,43 +358,26 @@ void UiSystem::SubmitCameraCanvases() {
       uv.push_back({v.uv.x, 1.0f - v.uv.y});
       col.push_back(v.color);
     }
-    // Rewritten only where it changed, so a canvas that shows the same picture uploads nothing
-    // and a backdrop stays as it was drawn.
     Mesh& mesh = *draw->mesh;
+    mesh.SetSubMeshCount(1);
+    mesh.SetTriangles({}, 0);
+    mesh.SetVertices(std::move(pos));
+    mesh.SetUvs(std::move(uv));
+    mesh.SetColors(std::move(col));
     const auto& batches = painter.Batches();
-    std::vector<std::vector<std::uint32_t>> triangles;
-    for (const PainterBatch& batch : batches)
-      triangles.emplace_back(painter.Indices().begin() + batch.firstIndex,
-                             painter.Indices().begin() + batch.firstIndex + batch.indexCount);
-    bool sameTriangles = mesh.SubMeshCount() == static_cast<int>(triangles.size()) && pos.size() == mesh.VertexCount();
-    for (std::size_t b = 0; sameTriangles && b < triangles.size(); ++b)
-      sameTriangles = mesh.Triangles(static_cast<int>(b)) == triangles[b];
-    if (!sameTriangles) {
-      mesh.SetSubMeshCount(1);
-      mesh.SetTriangles({}, 0);
+    mesh.SetSubMeshCount(static_cast<int>(batches.size()));
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+      mesh.SetTriangles({painter.Indices().begin() + batches[b].firstIndex,
+                         painter.Indices().begin() + batches[b].firstIndex + batches[b].indexCount},
+                        static_cast<int>(b));
     }
-    if (pos != mesh.Vertices()) {
-      mesh.SetVertices(std::move(pos));
-      mesh.RecalculateBounds();
-    }
-    if (uv != mesh.Uvs()) mesh.SetUvs(std::move(uv));
-    if (col != mesh.Colors()) mesh.SetColors(std::move(col));
-    if (!sameTriangles) {
-      mesh.SetSubMeshCount(static_cast<int>(triangles.size()));
-      for (std::size_t b = 0; b < triangles.size(); ++b)
-        mesh.SetTriangles(std::move(triangles[b]), static_cast<int>(b));
-    }
+    mesh.RecalculateBounds();
     while (draw->materials.size() < batches.size())
       draw->materials.push_back(std::make_shared<Material>(WorldUiShader(), "CanvasMaterial"));
     for (std::size_t b = 0; b < batches.size(); ++b) {
-      if (draw->materials[b]->GetTexture("_MainTex") != batches[b].texture)
-        draw->materials[b]->SetTexture("_MainTex", batches[b].texture);
-      if (canvas->backdrop)
-        Graphics::DrawBackdrop(draw->mesh, Mat4::Identity(), draw->materials[b], canvas->Object().Layer(),
-                               static_cast<int>(b), *cam);
-      else
-        Graphics::DrawMesh(draw->mesh, Mat4::Identity(), draw->materials[b], canvas->Object().Layer(),
-                           static_cast<int>(b), cam);
+      draw->materials[b]->SetTexture("_MainTex", batches[b].texture);
+      Graphics::DrawMesh(draw->mesh, Mat4::Identity(), draw->materials[b], canvas->Object().Layer(),
+                         static_cast<int>(b), cam);
     }
   }
 }

@@ -36,11 +36,8 @@ struct GpuTexture {
   std::weak_ptr<const int> alive;
   GLuint texture = 0, fbo = 0, depth = 0;
   // A multisampled render target draws into msFbo; `unresolved` until its samples are blitted
-  // into the texture. msColor is a multisample texture where the driver has them (so the window
-  // can be shown straight from its samples), else a renderbuffer.
+  // into the texture.
   GLuint msFbo = 0, msColor = 0, msDepth = 0;
-  bool msColorTexture = false;
-  int msSamples = 0;
   bool unresolved = false;
   GLuint DrawFbo() const { return msFbo ? msFbo : fbo; }
   std::uint64_t version = 0;
@@ -63,37 +60,6 @@ struct GpuProgram {
   std::unordered_map<std::string, GLint> builtins;  // sq_* uniforms
 };
 
-// ShowFrame's pass: one triangle over the whole window, no depth, no blending, reading the frame
-// texel for texel: the average of a multisampled texture's samples, or a plain texture's texel.
-std::shared_ptr<Shader> ShowFrameShader(bool samples) {
-  std::string source = R"(#pragma squish zwrite off
-#pragma squish ztest off
-#pragma squish cull off
-#ifdef VERTEX
-void main() {
-  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
-}
-#endif
-#ifdef FRAGMENT
-layout(location = 0) out vec4 sq_FragColor;
-)";
-  source += samples ? R"(uniform highp sampler2DMS _Frame;
-uniform int _Samples;
-void main() {
-  ivec2 p = ivec2(gl_FragCoord.xy);
-  vec3 sum = vec3(0.0);
-  for (int i = 0; i < _Samples; ++i) sum += texelFetch(_Frame, p, i).rgb;
-  sq_FragColor = vec4(sum / float(_Samples), 1.0);
-}
-)"
-                    : R"(uniform highp sampler2D _Frame;
-void main() {
-  sq_FragColor = vec4(texelFetch(_Frame, ivec2(gl_FragCoord.xy), 0).rgb, 1.0);
-}
-)";
-  return std::make_shared<Shader>(samples ? "Show frame samples" : "Show frame", source + "#endif\n");
-}
-
 class GlDevice final : public RenderDevice {
  public:
   explicit GlDevice(Window& window)
@@ -101,8 +67,7 @@ class GlDevice final : public RenderDevice {
         desktop_(epoxy_is_desktop_gl()),
         // ES 3.0 renders into half floats only with an extension; 8 bits a channel otherwise.
         halfFloatTargets_(desktop_ || epoxy_has_gl_extension("GL_EXT_color_buffer_half_float") ||
-                          epoxy_has_gl_extension("GL_EXT_color_buffer_float")),
-        multisampleTextures_(desktop_ && epoxy_gl_version() >= 32) {
+                          epoxy_has_gl_extension("GL_EXT_color_buffer_float")) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, reinterpret_cast<GLint*>(&screenFbo_));
     glGenVertexArrays(1, &emptyVao_);
   }
@@ -218,49 +183,6 @@ class GlDevice final : public RenderDevice {
 #endif
   }
 
-  // Blits between framebuffers of one format; ES blits into no multisampled framebuffer.
-  bool CanCopyTarget(int samples) const override { return desktop_ || samples <= 1; }
-  void CopyTarget(RenderTexture& from) override {
-    GpuTexture& source = TextureFor(from);
-    const GLuint draw = BoundDrawFbo();
-    const GLuint read = source.msFbo ? source.msFbo : source.fbo;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
-    glBlitFramebuffer(0, 0, source.width, source.height, 0, 0, source.width, source.height,
-                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, draw);
-  }
-
-  // One pass over the window that averages the samples of a multisampled frame where they are
-  // (rather than resolving them into the frame's texture and copying that), else copies the
-  // texture texel for texel.
-  bool ShowFrame(RenderTexture& frame) override {
-    GpuTexture& t = TextureFor(frame);
-    const bool samples = t.msColorTexture && t.unresolved;
-    const Shader& shader = samples ? *showSamples_ : *showTexture_;
-    const GpuProgram* prog = ProgramFor(shader);
-    if (!prog) return false;
-    target_ = nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo_);
-    glViewport(0, 0, window_.DrawableWidth(), window_.DrawableHeight());
-    ApplyState(shader.State());
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(prog->program);
-    glActiveTexture(GL_TEXTURE0);
-    if (samples) {
-      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t.msColor);
-      glUniform1i(glGetUniformLocation(prog->program, "_Samples"), t.msSamples);
-    } else {
-      Resolve(t);
-      glBindTexture(GL_TEXTURE_2D, t.texture);
-    }
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindTexture(samples ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D, 0);
-    return true;
-  }
-
   void Present() override { window_.SwapBuffers(); }
   bool SurfaceSize(int& width, int& height) const override {
     width = window_.DrawableWidth();
@@ -289,9 +211,7 @@ class GlDevice final : public RenderDevice {
   }
   static void FreeMultisample(GpuTexture& t) {
     if (t.msFbo) glDeleteFramebuffers(1, &t.msFbo);
-    if (t.msColor && t.msColorTexture) glDeleteTextures(1, &t.msColor);
-    else if (t.msColor) glDeleteRenderbuffers(1, &t.msColor);
-    t.msColorTexture = false;
+    if (t.msColor) glDeleteRenderbuffers(1, &t.msColor);
     if (t.msDepth) glDeleteRenderbuffers(1, &t.msDepth);
     t.msFbo = t.msColor = t.msDepth = 0;
     t.unresolved = false;
@@ -322,29 +242,14 @@ class GlDevice final : public RenderDevice {
     FreeMultisample(g);
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
-    if (multisampleTextures_) {
-      GLint textures = 0;
-      glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &textures);
-      most = std::min(most, textures);
-    }
     const GLsizei samples = std::min<GLint>(rt.Samples(), most);
     if (samples < 2) return;
-    g.msSamples = samples;
     glGenFramebuffers(1, &g.msFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
-    if (multisampleTextures_) {
-      g.msColorTexture = true;
-      glGenTextures(1, &g.msColor);
-      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, g.msColor);
-      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, colorFormat, g.width, g.height, GL_TRUE);
-      glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, g.msColor, 0);
-    } else {
-      glGenRenderbuffers(1, &g.msColor);
-      glBindRenderbuffer(GL_RENDERBUFFER, g.msColor);
-      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, g.width, g.height);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.msColor);
-    }
+    glGenRenderbuffers(1, &g.msColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, g.width, g.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.msColor);
     if (rt.HasDepth()) {
       glGenRenderbuffers(1, &g.msDepth);
       glBindRenderbuffer(GL_RENDERBUFFER, g.msDepth);
@@ -695,9 +600,6 @@ class GlDevice final : public RenderDevice {
   Window& window_;
   bool desktop_;
   bool halfFloatTargets_;
-  bool multisampleTextures_;
-  std::shared_ptr<Shader> showSamples_ = ShowFrameShader(true);
-  std::shared_ptr<Shader> showTexture_ = ShowFrameShader(false);
   GLuint screenFbo_ = 0;
   GLuint emptyVao_ = 0;
   PassParams pass_;

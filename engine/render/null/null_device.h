@@ -22,12 +22,6 @@ struct RecordedDraw {
   int frame = 0;
 };
 
-// A CopyTarget: the colour of `from` over the pass's target.
-struct RecordedCopy {
-  std::string from, target;
-  int frame = 0;
-};
-
 struct RecordedClear {
   std::string target;
   bool color = false;
@@ -46,31 +40,20 @@ class NullDevice final : public RenderDevice {
   bool ReadPixels(RenderTexture*, Image&) override { return false; }
   void EndFrame() override { ++frame_; }
   void Present() override { ++presented_; }
-  bool CanCopyTarget(int) const override { return copies; }
-  void CopyTarget(RenderTexture& from) override { copies_.push_back({from.Name(), target_, frame_}); }
-
-  // Whether the device says it can copy targets (tests of both ways a renderer draws).
-  bool copies = true;
 
   const std::vector<RecordedDraw>& Draws() const { return draws_; }
   const std::vector<RecordedClear>& Clears() const { return clears_; }
-  const std::vector<RecordedCopy>& Copies() const { return copies_; }
   // Draws of one frame (0 = the first EndFrame's frame).
   std::vector<RecordedDraw> DrawsOfFrame(int frame) const;
   int Frame() const { return frame_; }
   int Presented() const { return presented_; }
-  void Forget() {
-    draws_.clear();
-    clears_.clear();
-    copies_.clear();
-  }
+  void Forget() { draws_.clear(); clears_.clear(); }
 
  private:
   std::string target_ = "screen";
   PassParams pass_;
   std::vector<RecordedDraw> draws_;
   std::vector<RecordedClear> clears_;
-  std::vector<RecordedCopy> copies_;
   int frame_ = 0;
   int presented_ = 0;
 };

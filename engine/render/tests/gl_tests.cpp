@@ -156,31 +156,6 @@ TEST_F(GlFrame, OutlinesAreSmoothThroughAPostEffect) {
   }
 }
 
-// The window shows a target's pixels as reading the target gives them: a multisampled one's
-// samples averaged straight from its samples, a single-sampled one texel for texel.
-TEST_F(GlFrame, ShownFrameHoldsItsTargetsPixels) {
-  Camera& cam = AddCamera();
-  auto mat = Material::Create("Squish/Unlit");
-  mat->SetColor("_Color", {1, 1, 1, 1});
-  AddSphere(mat);
-  for (const int samples : {4, 1}) {
-    auto target = std::make_shared<RenderTexture>(kW, kH, true, "Shown");
-    target->SetSamples(samples);
-    cam.targetTexture = target;
-    world_.Step(1.0 / 60);
-    ASSERT_TRUE(device_->ShowFrame(*target));
-    Image shown, held;
-    ASSERT_TRUE(device_->ReadPixels(nullptr, shown));
-    ASSERT_TRUE(device_->ReadPixels(target.get(), held));
-    ASSERT_EQ(shown.rgba.size(), held.rgba.size());
-    int differing = 0;
-    for (std::size_t i = 0; i < held.rgba.size(); ++i)
-      if (i % 4 != 3 && std::abs(shown.rgba[i] - held.rgba[i]) > 1) ++differing;
-    EXPECT_EQ(differing, 0) << samples << " samples";
-    EXPECT_EQ(BlendedOutlinePixels(shown) > 0, samples > 1) << samples << " samples";
-  }
-}
-
 TEST_F(GlFrame, BackFacesAreCulledAndFrontFacesDrawn) {
   Camera& cam = AddCamera();
   cam.GetTransform().SetPosition({0, 0, 0});  // inside the sphere: only back faces around

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <functional>
 
 #include "engine/log/log.h"
 #include "engine/meshio/meshio.h"
@@ -327,49 +326,6 @@ TEST_F(NullFrame, RecordsSceneAndImmediateDrawsWithTheirValues) {
   EXPECT_TRUE(FrameDraws("Squish/Unlit").empty());
   EXPECT_EQ(FrameDraws("Squish/Lit").size(), 1u);
   EXPECT_EQ(device_.Presented(), 2);
-}
-
-// A camera's backdrop draws go into its backdrop image only when something they depend on
-// changed; every frame starts from a copy of that image. Where the device copies no targets, or
-// the camera draws over earlier cameras, they are drawn in the frame like any other draw.
-TEST_F(NullFrame, BackdropIsDrawnWhenItChangesAndCopiedEveryFrame) {
-  Camera& cam = AddCamera();
-  SceneObject& toy = AddToy("Toy", Material::Create("Squish/Lit"));
-  auto backdrop = Material::Create("Squish/Unlit", "Backdrop");
-  auto plane = Quad();
-  float x = 0;
-  const auto moveToy = [&] { toy.GetTransform().SetPosition({x += 0.1f, 0, 0}); };
-  struct Step {
-    const char* change;
-    std::function<void()> apply;
-    int intoImage, intoFrame, copies;
-  };
-  const Step steps[] = {
-      {"first frame", [] {}, 1, 0, 1},
-      {"the toy moves", moveToy, 0, 0, 1},
-      {"the backdrop's colour", [&] { backdrop->SetColor("_Color", {1, 0, 0, 1}); }, 1, 0, 1},
-      {"the clear colour", [&] { cam.backgroundColor = {0, 1, 0, 1}; }, 1, 0, 1},
-      {"the toy moves again", moveToy, 0, 0, 1},
-      {"the screen size", [&] { renderer_.SetScreenSize(160, 120); }, 1, 0, 1},
-      {"a device without copies", [&] { device_.copies = false, moveToy(); }, 0, 1, 0},
-      {"a camera keeping what is below", [&] { device_.copies = true, cam.clear = CameraClear::Depth; }, 0, 1, 0},
-  };
-  for (const Step& step : steps) {
-    step.apply();
-    Graphics::DrawBackdrop(plane, Mat4::Identity(), backdrop, 0, 0, cam);
-    world_.Step(1.0 / 60);
-    const int frame = device_.Frame() - 1;
-    int intoImage = 0, intoFrame = 0;
-    for (const RecordedDraw& d : device_.DrawsOfFrame(frame))
-      if (d.mesh == plane.get()) ++(d.target == "Backdrop" ? intoImage : intoFrame);
-    const auto copies = std::count_if(device_.Copies().begin(), device_.Copies().end(), [&](const RecordedCopy& c) {
-      return c.frame == frame && c.from == "Backdrop" && c.target == "Frame";
-    });
-    EXPECT_EQ(intoImage, step.intoImage) << step.change;
-    EXPECT_EQ(intoFrame, step.intoFrame) << step.change;
-    EXPECT_EQ(copies, step.copies) << step.change;
-    EXPECT_EQ(FrameDraws("Squish/Lit").size(), 1u) << step.change;
-  }
 }
 
 TEST_F(NullFrame, ImmediateDrawsGoToEveryCameraWhoseMaskHoldsTheLayer) {

@@ -190,48 +190,6 @@ TEST_F(Draw, ACameraCanvasIsAPlaneInFrontOfItsCameraThatNearerCollidersBeat) {
   ui->DetachDispatcher();
 }
 
-// A backdrop canvas goes into the camera's backdrop image once; its mesh is rewritten only in
-// the arrays a change of its picture touches.
-TEST_F(Draw, ABackdropCanvasIsDrawnOnceWhileItsPictureStays) {
-  Scene& s = world.CurrentScene();
-  Camera& cam = s.CreateObject("Camera").AddComponent<Camera>();
-  cam.SetMain(true);
-  Canvas& c = *canvas->GetComponent<Canvas>();
-  c.renderMode = CanvasRenderMode::ScreenCamera;
-  c.worldCamera = &cam;
-  c.backdrop = true;
-  SceneObject& background = s.CreateObject("Background", canvas);
-  background.AddComponent<RectTransform>().SetStretch();
-  UiImage& image = background.AddComponent<UiImage>();
-  image.color = kBlue;
-  // A toy that moves every frame, so that every frame is drawn.
-  auto toy = std::make_shared<Mesh>("Toy");
-  toy->SetVertices(std::vector<Vec3>{{0, 0, 5}, {0, 1, 5}, {1, 0, 5}});
-  toy->SetTriangles({0, 1, 2});
-  const auto toyMaterial = Material::Create("Squish/Unlit");
-  float x = 0;
-  const auto frame = [&] {
-    Graphics::DrawMesh(toy, Mat4::Translate({x += 0.1f, 0, 0}), toyMaterial, 0);
-    world.Step(1.0 / 60);
-    const Mesh* mesh = nullptr;
-    int drawn = 0;
-    for (const RecordedDraw& d : device.DrawsOfFrame(device.Frame() - 1))
-      if (d.shaderName == "Squish/WorldUI") mesh = d.mesh, drawn += d.target == "Backdrop";
-    return std::pair{mesh, drawn};
-  };
-  const auto [mesh, first] = frame();
-  ASSERT_NE(mesh, nullptr);
-  EXPECT_EQ(first, 1);
-  const std::uint64_t positions = mesh->AttributeVersion(VertexAttribute::Position);
-  const std::uint64_t colours = mesh->AttributeVersion(VertexAttribute::Color);
-  EXPECT_EQ(frame().second, 0) << "the same picture: copied, not drawn";
-  EXPECT_EQ(mesh->AttributeVersion(VertexAttribute::Color), colours);
-  image.color = kRed;
-  EXPECT_EQ(frame().second, 1) << "a new colour: drawn again";
-  EXPECT_EQ(mesh->AttributeVersion(VertexAttribute::Position), positions);
-  EXPECT_GT(mesh->AttributeVersion(VertexAttribute::Color), colours);
-}
-
 TEST(UiLifetime, TheUiSystemMayOutliveTheWorldsRendererAndDispatcher) {
   struct Pressed : Component, PointerPressHandler {
     int presses = 0;
