@@ -1,9 +1,6 @@
 // `squish run` as a program: where a session keeps its stored settings.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -53,34 +50,13 @@ struct Printed {
   int status = -1;
   std::vector<std::string> lines;  // standard output and error, in the order written
 };
-Printed Squish(std::vector<std::string> args, std::vector<std::string> env, const fs::path& dir) {
+Printed Squish(const std::vector<std::string>& args, std::vector<std::string> env, const fs::path& dir) {
   const fs::path out = dir / "printed.txt";
-  args.insert(args.begin(), SQUISH_BINARY);
   env.push_back("SQUISH_ASSETS=" SQUISH_SOURCE_DIR "/assets");
   env.push_back("XDG_DATA_HOME=" + (dir / "home").string());
-  for (char** e = environ; *e; ++e) {
-    const std::string v = *e;
-    bool dropped = false;
-    for (const char* name : {"DISPLAY=", "WAYLAND_", "XDG_RUNTIME_DIR=", "XDG_DATA_HOME=", "SDL_", "AUDIODEV=",
-                             "SQUISH_ASSETS="})
-      dropped = dropped || v.starts_with(name);
-    if (!dropped) env.push_back(v);
-  }
-  std::vector<char*> argv, envp;
-  for (std::string& a : args) argv.push_back(a.data());
-  for (std::string& e : env) envp.push_back(e.data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
   Printed printed;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&files);
-  int status = 0;
-  if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) printed.status = WEXITSTATUS(status);
+  printed.status = e2e::RunSquish(
+      args, env, {.drop = {"DISPLAY=", "WAYLAND_", "XDG_RUNTIME_DIR=", "SDL_", "AUDIODEV="}, .output = out});
   std::ifstream in(out);
   for (std::string line; std::getline(in, line);) printed.lines.push_back(line);
   return printed;
