@@ -401,34 +401,53 @@ bool SqueezerCore::UpdateMesh() {
     return true;
   }
   // Only the records of this frame's rings and those its pressure or rest pass moved can differ
-  // from what the mesh holds.
-  meshChanged_ = listed > 0;
-  if (!meshChanged_) return true;
+  // from what the mesh holds; many of a ring's outer records end exactly where they were.
+  const auto workers = static_cast<std::size_t>(sq::Jobs::WorkerCount());
+  if (written_.size() < workers) written_.resize(workers);
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
-    // The normals are redone where the written vertices are.
-    sq::NormalCalculator* normals = &normalCalculator_;
-    const bool marks = hasTriangles_;
-    const auto write = [=](std::int32_t i) {
-      const Vec3 p = FinitePosition(records[i], resets);
-      for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
-        positions[targets[k]] = p;
-        if (marks) normals->MarkMoved(static_cast<std::size_t>(targets[k]));
+    WrittenVertices* written = written_.data();
+    // The records of a list, in list order: records, their mesh vertices and those vertices'
+    // positions are fetched a few turns ahead (the lists follow the rings, not the memory).
+    const auto write = [=](const std::int32_t* list, int begin, int end, bool unringedOnly) {
+      std::vector<std::uint32_t>& out = written[sq::Jobs::WorkerIndex()].vertices;
+      for (int n = begin; n < end; ++n) {
+        if (n + 16 < end) {
+          __builtin_prefetch(&records[list[n + 16]]);
+          __builtin_prefetch(&start[list[n + 16]]);
+        }
+        if (n + 10 < end) __builtin_prefetch(&targets[start[list[n + 10]]]);
+        if (n + 5 < end) __builtin_prefetch(&positions[targets[start[list[n + 5]]]]);
+        const std::int32_t i = list[n];
+        if (unringedOnly && records[i].loopIndex != 0) continue;
+        const Vec3 p = FinitePosition(records[i], resets);
+        if (p.BitEquals(positions[targets[start[i]]])) continue;
+        for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
+          positions[targets[k]] = p;
+          out.push_back(static_cast<std::uint32_t>(targets[k]));
+        }
       }
     };
     const std::int32_t* ring = ringList_.data();
-    sq::ParallelFor(static_cast<int>(ringCount_), 256, [=](int n) { write(ring[n]); });
+    sq::ParallelForBatches(static_cast<int>(ringCount_), 256,
+                           [=](int begin, int end) { write(ring, begin, end, false); });
     // A record the pressure pass moved and a ring then reached is written with its ring (ring
     // numbers are this frame's whenever there are rings).
     const bool rings = ringCount_ > 0;
     const std::int32_t* moved = moved_.data();
-    sq::ParallelFor(static_cast<int>(moved_.size()), 256, [=](int n) {
-      if (!rings || records[moved[n]].loopIndex == 0) write(moved[n]);
-    });
+    sq::ParallelForBatches(static_cast<int>(moved_.size()), 256,
+                           [=](int begin, int end) { write(moved, begin, end, rings); });
+    meshMoved_.clear();
+    for (WrittenVertices& w : written_) {
+      meshMoved_.insert(meshMoved_.end(), w.vertices.begin(), w.vertices.end());
+      w.vertices.clear();
+    }
   }
   ReportResets(resetCount);
+  meshChanged_ = !meshMoved_.empty();
   const PhaseClock clock(Phase(&PhaseTimes::normals));
-  if (hasTriangles_) normalCalculator_.Update(verticesPositions_, normals_);
+  if (hasTriangles_ && meshChanged_)
+    normalCalculator_.Update(verticesPositions_, normals_, meshMoved_);
   return true;
 }
 

@@ -189,6 +189,13 @@ class SqueezerCore {
   std::size_t ringCount_ = 0;
   std::vector<std::int32_t> moved_;
   std::vector<RingSink> sinks_;
+  // The mesh vertices the last partial mesh write changed, listed by each worker thread and then
+  // together.
+  struct alignas(64) WrittenVertices {
+    std::vector<std::uint32_t> vertices;
+  };
+  std::vector<WrittenVertices> written_;
+  std::vector<std::uint32_t> meshMoved_;
   // The mesh write redoes everything (after a literal frame, at start, or when a frame's moves
   // were not written), or only the records of rings_.
   bool meshAll_ = true;

@@ -184,13 +184,21 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
   cursor.assign(firstMember_.begin(), firstMember_.end() - 1);
   for (std::size_t v = 0; v < vertexCount; ++v)
     groupMembers_[cursor[group_[v]]++] = static_cast<std::uint32_t>(v);
-  moved_.assign(vertexCount, 0);
+  movedBits_.assign(vertexCount / 64 + 1, 0);
+  const std::size_t count = triangles_.size() / 3;
+  blockWords_.assign(2 * ((count + kBlock - 1) / kBlock), 0);
+  for (std::size_t t = 0; t < count; ++t) {
+    const std::size_t b = 2 * (t / kBlock);
+    const std::uint32_t* v = &triangles_[3 * t];
+    const std::uint32_t low = std::min({v[0], v[1], v[2]}) >> 6, high = std::max({v[0], v[1], v[2]}) >> 6;
+    blockWords_[b] = t % kBlock == 0 ? low : std::min(blockWords_[b], low);
+    blockWords_[b + 1] = t % kBlock == 0 ? high : std::max(blockWords_[b + 1], high);
+  }
   due_.assign(vertexCount, 0);
 }
 
 void NormalCalculator::NextEpoch() {
   if (++epoch_ != 0) return;
-  std::fill(moved_.begin(), moved_.end(), 0u);
   std::fill(due_.begin(), due_.end(), 0u);
   epoch_ = 1;
 }
@@ -211,31 +219,49 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   NextEpoch();
 }
 
-void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> normals) {
+void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> normals,
+                              std::span<const std::uint32_t> moved) {
   if (!computed_) {
     Compute(positions, normals);
     return;
   }
   if (positions.size() < vertexCount_ || normals.size() < vertexCount_) return;
+  // A bit a vertex keeps the test of every triangle in the first level of the cache.
+  std::uint64_t* bits = movedBits_.data();
+  for (const std::uint32_t v : moved)
+    if (v < vertexCount_) bits[v >> 6] |= std::uint64_t{1} << (v & 63);
   const std::uint32_t epoch = epoch_;
   const std::uint32_t* tri = triangles_.data();
   const std::uint32_t* group = group_.data();
-  const std::uint32_t* moved = moved_.data();
   std::uint32_t* due = due_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
+  const auto isMoved = [bits](std::uint32_t v) { return (bits[v >> 6] >> (v & 63) & 1) != 0; };
+  const std::uint32_t* wordSpan = blockWords_.data();
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 16 * kBlock, [=](int begin, int end) {
     FaceBatch batch(p, tri, corners);
     for (int f = begin; f < end; ++f) {
+      if (f % kBlock == 0) {
+        // A block whose vertices' words hold no moved bit is passed over whole.
+        const std::uint32_t* w = wordSpan + 2 * (f / kBlock);
+        std::uint64_t any = w[1] - w[0] > kMaxBlockWords ? 1 : 0;
+        for (std::uint32_t k = w[0]; k <= w[1] && any == 0; ++k) any |= bits[k];
+        if (any == 0) {
+          f += kBlock - 1;
+          continue;
+        }
+      }
       const std::size_t at = 3 * static_cast<std::size_t>(f);
-      if (moved[tri[at]] != epoch && moved[tri[at + 1]] != epoch && moved[tri[at + 2]] != epoch)
-        continue;
+      // One branch a triangle: the moved ones come in runs, their corners' bits do not.
+      if (!(isMoved(tri[at]) | isMoved(tri[at + 1]) | isMoved(tri[at + 2]))) continue;
       batch.Add(at);
       // Neighbouring triangles name the same groups: identical stores from several threads.
       for (std::size_t k = at; k < at + 3; ++k)
         std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
     }
   });
+  for (const std::uint32_t v : moved)
+    if (v < vertexCount_) bits[v >> 6] = 0;
   const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
                   firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) {

@@ -37,14 +37,14 @@ class NormalCalculator {
   // from the front (left-handed space). positions and normals hold VertexCount() entries.
   void Compute(std::span<const Vec3> positions, std::span<Vec3> normals);
 
-  // Incremental use, for meshes of which only a part moves: mark every vertex whose position
-  // changed since the last Compute or Update (several threads may mark different vertices at
-  // once), then Update recomputes only the triangles that use a marked vertex and the normals of
-  // those triangles' vertices (with all copies of each). The normals it leaves are those Compute
-  // gives for the same positions, to the bit. An Update with nothing computed before computes
-  // everything.
-  void MarkMoved(std::size_t vertex) { moved_[vertex] = epoch_; }
-  void Update(std::span<const Vec3> positions, std::span<Vec3> normals);
+  // Incremental use, for meshes of which only a part moves: `moved` lists the vertices whose
+  // position changed since the last Compute or Update (in any order, repeats allowed). Only the
+  // triangles that use one of them (or a copy of one) and the normals of those triangles'
+  // vertices are recomputed, with work in proportion to the list, not to the mesh. The normals
+  // it leaves are those Compute gives for the same positions, to the bit. An Update with nothing
+  // computed before computes everything.
+  void Update(std::span<const Vec3> positions, std::span<Vec3> normals,
+              std::span<const std::uint32_t> moved);
 
  private:
   NormalCalculator(std::span<const std::uint32_t> indices, std::size_t vertexCount,
@@ -59,11 +59,16 @@ class NormalCalculator {
   std::vector<std::uint32_t> groupMembers_;   // the vertices of each group, in order
   std::vector<Vec3> cornerNormals_;           // three a triangle, as last computed
   bool computed_ = false;                     // cornerNormals_ hold the last positions'
-  // Incremental updates: a vertex marked moved, and a group whose normal is due, carry the
-  // current epoch; Compute and Update each start a new one.
+  // Incremental updates: the vertices listed as moved, one bit each (set only during Update),
+  // and the groups whose normal is due, marked with the current epoch (Compute and Update each
+  // start a new one).
+  std::vector<std::uint64_t> movedBits_;
+  // Per block of kBlock triangles, the first and last word of movedBits_ its vertices fall in.
+  static constexpr int kBlock = 64;
+  static constexpr std::uint32_t kMaxBlockWords = 8;  // wider blocks are always scanned
+  std::vector<std::uint32_t> blockWords_;
   std::uint32_t epoch_ = 1;
-  std::vector<std::uint32_t> moved_;          // per vertex
-  std::vector<std::uint32_t> due_;            // per group
+  std::vector<std::uint32_t> due_;  // per group
 
   void NextEpoch();
 };

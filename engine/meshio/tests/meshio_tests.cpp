@@ -383,24 +383,27 @@ TEST(NormalCalculator, UpdatingWhereTheMeshMovedGivesTheWholeRecomputeToTheBit) 
     whole.Compute(positions, b);
     return std::memcmp(a.data(), b.data(), a.size() * sizeof(sq::Vec3)) == 0;
   };
-  incremental.Update(positions, a);  // nothing computed yet: everything is
+  incremental.Update(positions, a, {});  // nothing computed yet: everything is
   EXPECT_TRUE(same());
   // Dents around a point that wanders over the sphere, a step that moves nothing, and the lone
   // copy of a seam.
   for (int step = 0; step < 6; ++step) {
+    std::vector<std::uint32_t> moved;
     const sq::Vec3 centre =
         sq::Vec3{std::sin(0.7f * step), 0.4f, std::cos(0.7f * step)}.Normalized();
     if (step != 3)
       for (std::size_t v = 0; v < positions.size(); ++v)
         if ((rest[v] - centre).SqrMagnitude() < 0.1f) {
           positions[v] = rest[v] * (0.9f - 0.01f * static_cast<float>(step));
-          incremental.MarkMoved(v);
+          moved.push_back(static_cast<std::uint32_t>(v));
         }
     if (step == 5) {
       positions[copied] = rest[copied] * 1.2f;
-      incremental.MarkMoved(copied);
+      moved.push_back(static_cast<std::uint32_t>(copied));
     }
-    incremental.Update(positions, a);
+    // Listed twice, and in reverse: neither may change what is redone.
+    if (step == 4) moved.insert(moved.end(), moved.rbegin(), moved.rend());
+    incremental.Update(positions, a, moved);
     EXPECT_TRUE(same()) << "step " << step;
   }
 }
