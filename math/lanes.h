@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,6 +57,13 @@ struct Lanes {
   }
   // The four lanes into out[0..4) (16-byte aligned).
   void Store(float* out) const { _mm_store_ps(out, v); }
+  // The same at any address.
+  void StoreUnaligned(float* out) const { _mm_storeu_ps(out, v); }
+  // Rows to columns: afterwards a holds the first lane of each of the four, b the second, and
+  // so on.
+  friend void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+    _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
+  }
 };
 
 #else
@@ -121,6 +129,12 @@ struct Lanes {
   }
   float operator[](int i) const { return v[i]; }
   void Store(float* out) const { std::copy(v, v + 4, out); }
+  void StoreUnaligned(float* out) const { std::copy(v, v + 4, out); }
+  friend void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
+    Lanes* rows[4] = {&a, &b, &c, &d};
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j) std::swap(rows[i]->v[j], rows[j]->v[i]);
+  }
 };
 
 #endif

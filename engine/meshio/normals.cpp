@@ -14,6 +14,9 @@ namespace sq {
 
 namespace {
 
+// Triangles a worker takes at a time; a whole number of blocks.
+constexpr int kScanBatch = 1024;
+
 struct WordsHash {
   std::size_t operator()(const std::array<std::uint32_t, 3>& w) const {
     std::uint64_t h = 1469598103934665603ull;
@@ -86,44 +89,28 @@ void FaceCorners(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const s
   const Lanes wa = CornerAngle(ab, -ca, lab, lca) * inverse;
   const Lanes wb = CornerAngle(bc, -ab, lbc, lab) * inverse;
   const Lanes wc = CornerAngle(ca, -bc, lca, lbc) * inverse;
-  // The three corners' normals, lane by lane: out[3 k + axis][triangle].
-  alignas(16) float out[9][4];
-  const Lanes weights[3] = {wa, wb, wc};
-  for (int k = 0; k < 3; ++k) {
-    (cross.x * weights[k]).Store(out[3 * k]);
-    (cross.y * weights[k]).Store(out[3 * k + 1]);
-    (cross.z * weights[k]).Store(out[3 * k + 2]);
+  // The nine floats of each triangle's three corners, one triangle a lane, turned into one run
+  // a triangle: rows 0-3 give its first four floats, rows 4-7 the next four, `last` the ninth.
+  Lanes r[8] = {cross.x * wa, cross.y * wa, cross.z * wa, cross.x * wb,
+                cross.y * wb, cross.z * wb, cross.x * wc, cross.y * wc};
+  alignas(16) float last[4];
+  (cross.z * wc).Store(last);
+  Transpose(r[0], r[1], r[2], r[3]);
+  Transpose(r[4], r[5], r[6], r[7]);
+  for (int i = 0; i < n; ++i) {
+    float* out = &corners[t[i]].x;
+    r[i].StoreUnaligned(out);
+    r[4 + i].StoreUnaligned(out + 4);
+    out[8] = last[i];
   }
-  for (int i = 0; i < n; ++i)
-    for (std::size_t k = 0; k < 3; ++k)
-      corners[t[i] + k] = {out[3 * k][i], out[3 * k + 1][i], out[3 * k + 2][i]};
 }
 
-// Triangles gathered four at a time for FaceCorners.
-class FaceBatch {
- public:
-  FaceBatch(const Vec3* p, const std::uint32_t* tri, Vec3* corners)
-      : p_(p), tri_(tri), corners_(corners) {}
-  ~FaceBatch() { Flush(); }
-  FaceBatch(const FaceBatch&) = delete;
-  FaceBatch& operator=(const FaceBatch&) = delete;
-  // Triangle at / 3.
-  void Add(std::size_t at) {
-    at_[n_++] = at;
-    if (n_ == 4) Flush();
-  }
-
- private:
-  void Flush() {
-    if (n_ > 0) FaceCorners(p_, tri_, corners_, at_, n_);
-    n_ = 0;
-  }
-  const Vec3* p_;
-  const std::uint32_t* tri_;
-  Vec3* corners_;
-  std::size_t at_[4];
-  int n_ = 0;
-};
+// FaceCorners over a list of triangles (first indices), four at a time.
+void FaceList(const Vec3* p, const std::uint32_t* tri, Vec3* corners, const std::size_t* at,
+              std::size_t count) {
+  for (std::size_t i = 0; i < count; i += 4)
+    FaceCorners(p, tri, corners, at + i, static_cast<int>(std::min<std::size_t>(4, count - i)));
+}
 
 // A group's normal from its corners, in their fixed order, written to each of its vertices.
 struct Sums {
@@ -208,9 +195,10 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
   const std::uint32_t* tri = triangles_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 1024, [=](int begin, int end) {
-    FaceBatch batch(p, tri, corners);
-    for (int f = begin; f < end; ++f) batch.Add(3 * static_cast<std::size_t>(f));
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), kScanBatch, [=](int begin, int end) {
+    std::size_t at[kScanBatch];
+    for (int f = begin; f < end; ++f) at[f - begin] = 3 * static_cast<std::size_t>(f);
+    FaceList(p, tri, corners, at, static_cast<std::size_t>(end - begin));
   });
   const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
                   firstMember_.data(), groupMembers_.data(), normals.data()};
@@ -238,8 +226,11 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
   Vec3* corners = cornerNormals_.data();
   const auto isMoved = [bits](std::uint32_t v) { return (bits[v >> 6] >> (v & 63) & 1) != 0; };
   const std::uint32_t* wordSpan = blockWords_.data();
-  ParallelForBatches(static_cast<int>(triangles_.size() / 3), 16 * kBlock, [=](int begin, int end) {
-    FaceBatch batch(p, tri, corners);
+  ParallelForBatches(static_cast<int>(triangles_.size() / 3), kScanBatch, [=](int begin, int end) {
+    // The triangles to redo are listed first and computed after, in one run without the scan's
+    // branches between them.
+    std::size_t list[kScanBatch];
+    std::size_t found = 0;
     for (int f = begin; f < end; ++f) {
       if (f % kBlock == 0) {
         // A block whose vertices' words hold no moved bit is passed over whole.
@@ -254,11 +245,12 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
       const std::size_t at = 3 * static_cast<std::size_t>(f);
       // One branch a triangle: the moved ones come in runs, their corners' bits do not.
       if (!(isMoved(tri[at]) | isMoved(tri[at + 1]) | isMoved(tri[at + 2]))) continue;
-      batch.Add(at);
+      list[found++] = at;
       // Neighbouring triangles name the same groups: identical stores from several threads.
       for (std::size_t k = at; k < at + 3; ++k)
         std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
     }
+    FaceList(p, tri, corners, list, found);
   });
   for (const std::uint32_t v : moved)
     if (v < vertexCount_) bits[v >> 6] = 0;
