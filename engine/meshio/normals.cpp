@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <unordered_map>
@@ -16,6 +15,8 @@ namespace {
 
 // Triangles a worker takes at a time; a whole number of blocks.
 constexpr int kScanBatch = 1024;
+// Groups a worker takes at a time.
+constexpr int kSumBatch = 1024;
 
 struct WordsHash {
   std::size_t operator()(const std::array<std::uint32_t, 3>& w) const {
@@ -131,6 +132,19 @@ struct Sums {
     const Vec3 n = length > 0.0f ? sum * (1.0f / length) : Vec3{};
     for (std::uint32_t k = firstMember[at]; k < firstMember[at + 1]; ++k) out[members[k]] = n;
   }
+  // Write for each of groups[0..count), with the corners of the groups a few places ahead
+  // fetched while the earlier ones are summed.
+  void WriteList(const std::uint32_t* groups, std::size_t count) const {
+    constexpr std::size_t kAhead = 4;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) {
+        const std::uint32_t g = groups[i + kAhead];
+        for (std::uint32_t k = firstCorner[g]; k < firstCorner[g + 1]; ++k)
+          __builtin_prefetch(&cornerNormals[corners[k]]);
+      }
+      Write(static_cast<int>(groups[i]));
+    }
+  }
 };
 
 }  // namespace
@@ -181,13 +195,8 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
     blockWords_[b] = t % kBlock == 0 ? low : std::min(blockWords_[b], low);
     blockWords_[b + 1] = t % kBlock == 0 ? high : std::max(blockWords_[b + 1], high);
   }
-  due_.assign(vertexCount, 0);
-}
-
-void NormalCalculator::NextEpoch() {
-  if (++epoch_ != 0) return;
-  std::fill(due_.begin(), due_.end(), 0u);
-  epoch_ = 1;
+  cornerGroups_.resize(triangles_.size());
+  for (std::size_t c = 0; c < triangles_.size(); ++c) cornerGroups_[c] = group_[triangles_[c]];
 }
 
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
@@ -204,7 +213,6 @@ void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> 
                   firstMember_.data(), groupMembers_.data(), normals.data()};
   ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) { sums.Write(g); });
   computed_ = true;
-  NextEpoch();
 }
 
 void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> normals,
@@ -218,15 +226,19 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
   std::uint64_t* bits = movedBits_.data();
   for (const std::uint32_t v : moved)
     if (v < vertexCount_) bits[v >> 6] |= std::uint64_t{1} << (v & 63);
-  const std::uint32_t epoch = epoch_;
+  const std::size_t words = movedBits_.size();
+  const auto workers = static_cast<std::size_t>(Jobs::WorkerCount());
+  if (dueBits_.size() < workers * words) dueBits_.resize(workers * words, 0);
+  std::uint64_t* dueBits = dueBits_.data();
   const std::uint32_t* tri = triangles_.data();
-  const std::uint32_t* group = group_.data();
-  std::uint32_t* due = due_.data();
+  const std::uint32_t* leaders = cornerGroups_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
   const auto isMoved = [bits](std::uint32_t v) { return (bits[v >> 6] >> (v & 63) & 1) != 0; };
   const std::uint32_t* wordSpan = blockWords_.data();
   ParallelForBatches(static_cast<int>(triangles_.size() / 3), kScanBatch, [=](int begin, int end) {
+    // The groups of the redone triangles' corners are due: marked in this worker's own bits.
+    std::uint64_t* due = dueBits + static_cast<std::size_t>(Jobs::WorkerIndex()) * words;
     // The triangles to redo are listed first and computed after, in one run without the scan's
     // branches between them.
     std::size_t list[kScanBatch];
@@ -246,9 +258,8 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
       // One branch a triangle: the moved ones come in runs, their corners' bits do not.
       if (!(isMoved(tri[at]) | isMoved(tri[at + 1]) | isMoved(tri[at + 2]))) continue;
       list[found++] = at;
-      // Neighbouring triangles name the same groups: identical stores from several threads.
       for (std::size_t k = at; k < at + 3; ++k)
-        std::atomic_ref<std::uint32_t>(due[group[tri[k]]]).store(epoch, std::memory_order_relaxed);
+        due[leaders[k] >> 6] |= std::uint64_t{1} << (leaders[k] & 63);
     }
     FaceList(p, tri, corners, list, found);
   });
@@ -256,10 +267,22 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
     if (v < vertexCount_) bits[v >> 6] = 0;
   const Sums sums{firstCorner_.data(), groupCorners_.data(), corners,
                   firstMember_.data(), groupMembers_.data(), normals.data()};
-  ParallelFor(static_cast<int>(vertexCount_), 1024, [=](int g) {
-    if (due[g] == epoch) sums.Write(g);
+  // The due groups, from every worker's bits (cleared on the way), in order.
+  ParallelForBatches(static_cast<int>(words), kSumBatch / 64, [=](int begin, int end) {
+    std::uint32_t list[kSumBatch];
+    std::size_t found = 0;
+    for (int w = begin; w < end; ++w) {
+      std::uint64_t any = 0;
+      for (std::size_t k = 0; k < workers; ++k) {
+        any |= dueBits[k * words + static_cast<std::size_t>(w)];
+        dueBits[k * words + static_cast<std::size_t>(w)] = 0;
+      }
+      for (; any != 0; any &= any - 1)
+        list[found++] = 64 * static_cast<std::uint32_t>(w) +
+                        static_cast<std::uint32_t>(std::countr_zero(any));
+    }
+    sums.WriteList(list, found);
   });
-  NextEpoch();
 }
 
 }  // namespace sq

@@ -60,17 +60,14 @@ class NormalCalculator {
   std::vector<Vec3> cornerNormals_;           // three a triangle, as last computed
   bool computed_ = false;                     // cornerNormals_ hold the last positions'
   // Incremental updates: the vertices listed as moved, one bit each (set only during Update),
-  // and the groups whose normal is due, marked with the current epoch (Compute and Update each
-  // start a new one).
+  // and the groups whose normal is due, a bit each per worker thread (cleared once summed).
   std::vector<std::uint64_t> movedBits_;
+  std::vector<std::uint64_t> dueBits_;       // worker k's bits from k x movedBits_.size() on
+  std::vector<std::uint32_t> cornerGroups_;  // per triangle corner, its vertex's group
   // Per block of kBlock triangles, the first and last word of movedBits_ its vertices fall in.
   static constexpr int kBlock = 64;
   static constexpr std::uint32_t kMaxBlockWords = 8;  // wider blocks are always scanned
   std::vector<std::uint32_t> blockWords_;
-  std::uint32_t epoch_ = 1;
-  std::vector<std::uint32_t> due_;  // per group
-
-  void NextEpoch();
 };
 
 }  // namespace sq
