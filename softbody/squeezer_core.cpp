@@ -116,8 +116,7 @@ bool SqueezerCore::Start(std::vector<VertexCache> cache, int meshVertexCount,
       for (std::int32_t k = meshTargetsStart_[i]; k < meshTargetsStart_[i + 1]; ++k)
         verticesPositions_[static_cast<std::size_t>(meshTargets_[static_cast<std::size_t>(k)])] =
             records[i].init;
-    normalCalculator_ =
-        sq::NormalCalculator(triangles, std::span<const Vec3>(verticesPositions_));
+    normalCalculator_ = sq::NormalCalculator(triangles, std::span<const Vec3>(verticesPositions_));
     normals_.assign(verticesPositions_.size(), Vec3{});
   }
   // 7. The job's parameter block, from the component's own fields.

@@ -13,6 +13,14 @@ namespace sq {
 
 namespace {
 
+// Bit v of a bit set kept in 64-bit words.
+bool HasBit(const std::uint64_t* words, std::uint32_t v) {
+  return (words[v >> 6] >> (v & 63) & 1) != 0;
+}
+void SetBit(std::uint64_t* words, std::uint32_t v) {
+  words[v >> 6] |= std::uint64_t{1} << (v & 63);
+}
+
 // Triangles a worker takes at a time; a whole number of blocks.
 constexpr int kScanBatch = 1024;
 // Groups a worker takes at a time.
@@ -191,12 +199,14 @@ NormalCalculator::NormalCalculator(std::span<const std::uint32_t> indices, std::
   for (std::size_t t = 0; t < count; ++t) {
     const std::size_t b = 2 * (t / kBlock);
     const std::uint32_t* v = &triangles_[3 * t];
-    const std::uint32_t low = std::min({v[0], v[1], v[2]}) >> 6, high = std::max({v[0], v[1], v[2]}) >> 6;
+    const std::uint32_t low = std::min({v[0], v[1], v[2]}) >> 6,
+                        high = std::max({v[0], v[1], v[2]}) >> 6;
     blockWords_[b] = t % kBlock == 0 ? low : std::min(blockWords_[b], low);
     blockWords_[b + 1] = t % kBlock == 0 ? high : std::max(blockWords_[b + 1], high);
   }
-  cornerGroups_.resize(triangles_.size());
-  for (std::size_t c = 0; c < triangles_.size(); ++c) cornerGroups_[c] = group_[triangles_[c]];
+  copyBits_.assign(movedBits_.size(), 0);
+  for (std::size_t v = 0; v < vertexCount; ++v)
+    if (group_[v] != v) SetBit(copyBits_.data(), static_cast<std::uint32_t>(v));
 }
 
 void NormalCalculator::Compute(std::span<const Vec3> positions, std::span<Vec3> normals) {
@@ -225,16 +235,16 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
   // A bit a vertex keeps the test of every triangle in the first level of the cache.
   std::uint64_t* bits = movedBits_.data();
   for (const std::uint32_t v : moved)
-    if (v < vertexCount_) bits[v >> 6] |= std::uint64_t{1} << (v & 63);
+    if (v < vertexCount_) SetBit(bits, v);
   const std::size_t words = movedBits_.size();
   const auto workers = static_cast<std::size_t>(Jobs::WorkerCount());
   if (dueBits_.size() < workers * words) dueBits_.resize(workers * words, 0);
   std::uint64_t* dueBits = dueBits_.data();
   const std::uint32_t* tri = triangles_.data();
-  const std::uint32_t* leaders = cornerGroups_.data();
+  const std::uint32_t* group = group_.data();
+  const std::uint64_t* copies = copyBits_.data();
   const Vec3* p = positions.data();
   Vec3* corners = cornerNormals_.data();
-  const auto isMoved = [bits](std::uint32_t v) { return (bits[v >> 6] >> (v & 63) & 1) != 0; };
   const std::uint32_t* wordSpan = blockWords_.data();
   ParallelForBatches(static_cast<int>(triangles_.size() / 3), kScanBatch, [=](int begin, int end) {
     // The groups of the redone triangles' corners are due: marked in this worker's own bits.
@@ -256,10 +266,15 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
       }
       const std::size_t at = 3 * static_cast<std::size_t>(f);
       // One branch a triangle: the moved ones come in runs, their corners' bits do not.
-      if (!(isMoved(tri[at]) | isMoved(tri[at + 1]) | isMoved(tri[at + 2]))) continue;
+      if (!(HasBit(bits, tri[at]) | HasBit(bits, tri[at + 1]) | HasBit(bits, tri[at + 2])))
+        continue;
       list[found++] = at;
-      for (std::size_t k = at; k < at + 3; ++k)
-        due[leaders[k] >> 6] |= std::uint64_t{1} << (leaders[k] & 63);
+      for (std::size_t k = at; k < at + 3; ++k) {
+        const std::uint32_t v = tri[k];
+        SetBit(due, v);
+        // A copy's group is named by its first vertex.
+        if (HasBit(copies, v)) SetBit(due, group[v]);
+      }
     }
     FaceList(p, tri, corners, list, found);
   });
@@ -277,9 +292,10 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
         any |= dueBits[k * words + static_cast<std::size_t>(w)];
         dueBits[k * words + static_cast<std::size_t>(w)] = 0;
       }
+      any &= ~copies[w];
       for (; any != 0; any &= any - 1)
-        list[found++] = 64 * static_cast<std::uint32_t>(w) +
-                        static_cast<std::uint32_t>(std::countr_zero(any));
+        list[found++] =
+            64 * static_cast<std::uint32_t>(w) + static_cast<std::uint32_t>(std::countr_zero(any));
     }
     sums.WriteList(list, found);
   });

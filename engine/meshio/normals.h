@@ -33,8 +33,9 @@ class NormalCalculator {
   std::size_t VertexCount() const { return vertexCount_; }
 
   // normals[v] = the normalized sum of the angle-weighted unit normals of the triangles that use
-  // vertex v (or a copy of it), the zero vector for a vertex that no triangle uses. Triangles wind clockwise seen
-  // from the front (left-handed space). positions and normals hold VertexCount() entries.
+  // vertex v (or a copy of it), the zero vector for a vertex that no triangle uses. Triangles wind
+  // clockwise seen from the front (left-handed space). positions and normals hold VertexCount()
+  // entries.
   void Compute(std::span<const Vec3> positions, std::span<Vec3> normals);
 
   // Incremental use, for meshes of which only a part moves: `moved` lists the vertices whose
@@ -51,19 +52,20 @@ class NormalCalculator {
                    std::vector<std::uint32_t> group);
 
   std::size_t vertexCount_ = 0;
-  std::vector<std::uint32_t> triangles_;    // 3 a triangle, all in range
-  std::vector<std::uint32_t> group_;          // per vertex, the first vertex at its position
-  std::vector<std::uint32_t> firstCorner_;    // per group, into groupCorners_, plus one end entry
-  std::vector<std::uint32_t> groupCorners_;   // triangle corners of each group, in order
-  std::vector<std::uint32_t> firstMember_;    // per group, into groupMembers_, plus one end entry
-  std::vector<std::uint32_t> groupMembers_;   // the vertices of each group, in order
-  std::vector<Vec3> cornerNormals_;           // three a triangle, as last computed
-  bool computed_ = false;                     // cornerNormals_ hold the last positions'
+  std::vector<std::uint32_t> triangles_;     // 3 a triangle, all in range
+  std::vector<std::uint32_t> group_;         // per vertex, the first vertex at its position
+  std::vector<std::uint32_t> firstCorner_;   // per group, into groupCorners_, plus one end entry
+  std::vector<std::uint32_t> groupCorners_;  // triangle corners of each group, in order
+  std::vector<std::uint32_t> firstMember_;   // per group, into groupMembers_, plus one end entry
+  std::vector<std::uint32_t> groupMembers_;  // the vertices of each group, in order
+  std::vector<Vec3> cornerNormals_;          // three a triangle, as last computed
+  bool computed_ = false;                    // cornerNormals_ hold the last positions'
   // Incremental updates: the vertices listed as moved, one bit each (set only during Update),
-  // and the groups whose normal is due, a bit each per worker thread (cleared once summed).
+  // and the vertices whose group's normal is due, a bit each per worker thread (cleared once
+  // summed; a copy's bit brings its group's first vertex's).
   std::vector<std::uint64_t> movedBits_;
-  std::vector<std::uint64_t> dueBits_;       // worker k's bits from k x movedBits_.size() on
-  std::vector<std::uint32_t> cornerGroups_;  // per triangle corner, its vertex's group
+  std::vector<std::uint64_t> dueBits_;   // worker k's bits from k x movedBits_.size() on
+  std::vector<std::uint64_t> copyBits_;  // the vertices that are not the first of their group
   // Per block of kBlock triangles, the first and last word of movedBits_ its vertices fall in.
   static constexpr int kBlock = 64;
   static constexpr std::uint32_t kMaxBlockWords = 8;  // wider blocks are always scanned
