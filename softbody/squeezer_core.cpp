@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/log/log.h"
+#include "math/bitwords.h"
 #include "math/scalar.h"
 
 namespace Squeezer {
@@ -365,7 +366,8 @@ int SqueezerCore::RunRings() {
 void SqueezerCore::GatherSinks() {
   const PhaseClock clock(Phase(&PhaseTimes::collection));
   for (RingSink& s : sinks_) {
-    std::copy(s.indices.begin(), s.indices.end(), ringList_.begin() + static_cast<std::ptrdiff_t>(ringCount_));
+    std::copy(s.indices.begin(), s.indices.end(),
+              ringList_.begin() + static_cast<std::ptrdiff_t>(ringCount_));
     ringCount_ += s.indices.size();
     moved_.insert(moved_.end(), s.moved.begin(), s.moved.end());
     s.indices.clear();
@@ -406,36 +408,29 @@ bool SqueezerCore::UpdateMesh() {
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
     WrittenVertices* written = written_.data();
-    // The records of a list, in list order: records, their mesh vertices and those vertices'
-    // positions are fetched a few turns ahead (the lists follow the rings, not the memory).
-    const auto write = [=](const std::int32_t* list, int begin, int end, bool unringedOnly) {
+    // The listed records are visited in memory order (the lists follow the rings): one bit a
+    // record, set from both lists, so a record the pressure pass moved and a ring then reached
+    // is written once.
+    const std::size_t words = vertices_.Size() / 64 + 1;
+    if (listedBits_.size() != words) listedBits_.assign(words, 0);
+    std::uint64_t* bits = listedBits_.data();
+    for (const std::int32_t i : std::span(ringList_.data(), ringCount_))
+      sq::SetBit(bits, static_cast<std::uint32_t>(i));
+    for (const std::int32_t i : moved_) sq::SetBit(bits, static_cast<std::uint32_t>(i));
+    sq::ParallelForBatches(static_cast<int>(words), 16, [=](int begin, int end) {
       std::vector<std::uint32_t>& out = written[sq::Jobs::WorkerIndex()].vertices;
-      for (int n = begin; n < end; ++n) {
-        if (n + 16 < end) {
-          __builtin_prefetch(&records[list[n + 16]]);
-          __builtin_prefetch(&start[list[n + 16]]);
-        }
-        if (n + 10 < end) __builtin_prefetch(&targets[start[list[n + 10]]]);
-        if (n + 5 < end) __builtin_prefetch(&positions[targets[start[list[n + 5]]]]);
-        const std::int32_t i = list[n];
-        if (unringedOnly && records[i].loopIndex != 0) continue;
-        const Vec3 p = FinitePosition(records[i], resets);
-        if (p.BitEquals(positions[targets[start[i]]])) continue;
-        for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
-          positions[targets[k]] = p;
-          out.push_back(static_cast<std::uint32_t>(targets[k]));
-        }
+      for (int w = begin; w < end; ++w) {
+        sq::ForEachBit(bits[w], static_cast<std::uint32_t>(w), [&](std::uint32_t i) {
+          const Vec3 p = FinitePosition(records[i], resets);
+          if (p.BitEquals(positions[targets[start[i]]])) return;
+          for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
+            positions[targets[k]] = p;
+            out.push_back(static_cast<std::uint32_t>(targets[k]));
+          }
+        });
+        bits[w] = 0;
       }
-    };
-    const std::int32_t* ring = ringList_.data();
-    sq::ParallelForBatches(static_cast<int>(ringCount_), 256,
-                           [=](int begin, int end) { write(ring, begin, end, false); });
-    // A record the pressure pass moved and a ring then reached is written with its ring (ring
-    // numbers are this frame's whenever there are rings).
-    const bool rings = ringCount_ > 0;
-    const std::int32_t* moved = moved_.data();
-    sq::ParallelForBatches(static_cast<int>(moved_.size()), 256,
-                           [=](int begin, int end) { write(moved, begin, end, rings); });
+    });
     meshMoved_.clear();
     for (WrittenVertices& w : written_) {
       meshMoved_.insert(meshMoved_.end(), w.vertices.begin(), w.vertices.end());

@@ -195,6 +195,7 @@ class SqueezerCore {
     std::vector<std::uint32_t> vertices;
   };
   std::vector<WrittenVertices> written_;
+  std::vector<std::uint64_t> listedBits_;  // the records to write, a bit each (clear between)
   std::vector<std::uint32_t> meshMoved_;
   // The mesh write redoes everything (after a literal frame, at start, or when a frame's moves
   // were not written), or only the records of rings_.

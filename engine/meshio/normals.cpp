@@ -7,19 +7,12 @@
 #include <unordered_map>
 
 #include "engine/jobs/jobs.h"
+#include "math/bitwords.h"
 #include "math/lanes.h"
 
 namespace sq {
 
 namespace {
-
-// Bit v of a bit set kept in 64-bit words.
-bool HasBit(const std::uint64_t* words, std::uint32_t v) {
-  return (words[v >> 6] >> (v & 63) & 1) != 0;
-}
-void SetBit(std::uint64_t* words, std::uint32_t v) {
-  words[v >> 6] |= std::uint64_t{1} << (v & 63);
-}
 
 // Triangles a worker takes at a time; a whole number of blocks.
 constexpr int kScanBatch = 1024;
@@ -293,9 +286,7 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
         dueBits[k * words + static_cast<std::size_t>(w)] = 0;
       }
       any &= ~copies[w];
-      for (; any != 0; any &= any - 1)
-        list[found++] =
-            64 * static_cast<std::uint32_t>(w) + static_cast<std::uint32_t>(std::countr_zero(any));
+      ForEachBit(any, static_cast<std::uint32_t>(w), [&](std::uint32_t g) { list[found++] = g; });
     }
     sums.WriteList(list, found);
   });
