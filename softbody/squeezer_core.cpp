@@ -288,12 +288,11 @@ int SqueezerCore::RunRings() {
   // record of ring k + 1 sees ring k final, exactly as the passes of the literal schedule do.
   // Each record joins at most one ring a frame, so the list never outgrows the records.
   //
-  // What a worker appends forms a block of the next ring that it owns. A worker takes the
-  // chunks of its own blocks first and those of the others' only when its own are done: the
-  // records it found are the neighbours of those it has just written, whose lines its core
-  // holds. It appends once it has found a chunk's worth, and once more when the ring has no
-  // chunk left for it, so that each ring brings at most one short block per worker.
-  const std::size_t blockRoom = records / kWaveChunk + (maxPassIndex + 2) * workers + 1;
+  // What a worker finds in a ring it appends in one block of the next ring, which it owns,
+  // once the ring has no chunk left for it. A worker takes the chunks of its own blocks first
+  // and those of the others' only when its own are done: the records it found are the
+  // neighbours of those it has just written, whose lines its core holds.
+  const std::size_t blockRoom = (maxPassIndex + 2) * workers;
   const std::unique_ptr<RingBlock[]> blocks(new RingBlock[blockRoom]);
   std::array<RingCounters, maxPassIndex + 2> rings;
   rings[1].end.store(static_cast<std::int64_t>(ringCount_), std::memory_order_relaxed);
@@ -319,18 +318,7 @@ int SqueezerCore::RunRings() {
       const auto lastBlock = static_cast<std::size_t>(ring.blocksEnd.load(std::memory_order_acquire));
       job.loopIndex = k;
       const std::size_t size = end - begin;
-      std::size_t pending = 0;  // records relaxed whose finds are not appended yet
-      const auto append = [&] {
-        if (const std::size_t n = sink.indices.size(); n > 0) {
-          const std::size_t at = tail.fetch_add(n, std::memory_order_relaxed);
-          std::copy(sink.indices.begin(), sink.indices.end(), list + at);
-          sink.indices.clear();
-          blocks[blockTail.fetch_add(1, std::memory_order_relaxed)].Set(at, n, me);
-        }
-        if (ring.done.fetch_add(pending, std::memory_order_acq_rel) + pending == size)
-          ring.done.notify_all();
-        pending = 0;
-      };
+      std::size_t relaxed = 0;
       for (const bool own : {true, false}) {
         for (std::size_t b = firstBlock; b < lastBlock; ++b) {
           RingBlock& block = blocks[b];
@@ -340,12 +328,19 @@ int SqueezerCore::RunRings() {
             if (from >= block.size) break;
             const std::size_t to = std::min(block.size, from + kWaveChunk);
             job.Relax(list + block.begin, from, to, block.size, sink, shared);
-            pending += to - from;
-            if (sink.indices.size() >= kWaveChunk) append();
+            relaxed += to - from;
           }
         }
       }
-      append();
+      // The finds before the count: whoever sees the ring done sees its blocks.
+      if (const std::size_t n = sink.indices.size(); n > 0) {
+        const std::size_t at = tail.fetch_add(n, std::memory_order_relaxed);
+        std::copy(sink.indices.begin(), sink.indices.end(), list + at);
+        sink.indices.clear();
+        blocks[blockTail.fetch_add(1, std::memory_order_relaxed)].Set(at, n, me);
+      }
+      if (ring.done.fetch_add(relaxed, std::memory_order_acq_rel) + relaxed == size)
+        ring.done.notify_all();
       // A short wait for the ring's last chunks; a worker the system paused gets the core back,
       // and a longer wait sleeps until the last chunk is in, leaving the cores to the other
       // threads of the process (the renderer's) instead of spinning against them.

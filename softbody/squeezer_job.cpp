@@ -46,10 +46,10 @@ template <typename V, typename S>
 constexpr int kLaneLinks = 16;
 // What a lane reads once it has used all its links.
 constexpr Connection kNoLink{};
-// How many records ahead the ring walk fetches a record, its links and its neighbours: the
-// lane step gets through a record in some 50 ns, and a record's links and neighbours lie
-// anywhere in memory.
-constexpr std::size_t kAheadRecord = 48, kAheadLinks = 24, kAheadNeighbours = 12;
+// How many records ahead the ring walk fetches a record, its links and its neighbours. The
+// links pay most (a ring's records, and so their links, lie anywhere in memory); the record
+// ahead of them keeps their fetch from waiting on it, the neighbours gain a little.
+constexpr std::size_t kAheadRecord = 24, kAheadLinks = 12, kAheadNeighbours = 6;
 
 // Fetches the record listed kAheadRecord places after ring[i], the links of the one kAheadLinks
 // after it and the neighbours of the one kAheadNeighbours after it, within the `size` listed.
@@ -157,21 +157,27 @@ bool SqueezerJob::Inner(VertexData& n, RingSink* next) const {
   const std::int32_t ring = LoadRing(n);
   if (ring >= k) return false;
   if (ring != 0) return true;
+  Mark<M>(n, next);
+  return false;
+}
+
+template <SqueezerJob::Mode M>
+void SqueezerJob::Mark(VertexData& n, RingSink* next) const {
+  const std::int32_t k = loopIndex;
   const auto listed = static_cast<std::int32_t>(&n - vertexData);
   if constexpr (M == Mode::SharedWave) {
     if (ClaimRing(n, k + 1)) next->indices.push_back(listed);
-    return false;
+    return;
   }
   StoreRing(n, k + 1);
   if constexpr (M == Mode::Wave) {
     next->indices.push_back(listed);
-    return false;
+    return;
   }
   // Listed for the next ring; two workers that both read 0 list it twice, which the collection
   // removes.
   if constexpr (M == Mode::Collect) next->indices.push_back(listed);
   SetFlag(updatePtr);
-  return false;
 }
 
 template <SqueezerJob::Mode M>
@@ -207,15 +213,31 @@ void SqueezerJob::RelaxFour(const std::int32_t* ring, RingSink* next) const {
   }
   // The links walked and the untouched neighbours marked record by record, in link order as in
   // the one-record step; the inner-ring links kept for the lanes.
+  // Shared, the claims wait until all four walks are done: each claim is an atomic
+  // read-modify-write, which on x86 holds back every later load until the earlier ones are in,
+  // so one after the other they cost one wait instead of one each. A neighbour that an earlier
+  // claim of the group took reads as taken to the later ones, as it would one at a time.
   const Connection* used[4][kLaneLinks];
-  int count[4], most = 0;
+  VertexData* untouched[4 * kLaneLinks];
+  int count[4], most = 0, claims = 0;
   for (int l = 0; l < 4; ++l) {
     count[l] = 0;
     const Connection* links = r[l]->connectionsPtr;
-    for (std::int32_t c = 0; c < r[l]->connectionCount; ++c)
-      if (Inner<M>(*links[c].vertexPtr, next)) used[l][count[l]++] = &links[c];
+    for (std::int32_t c = 0; c < r[l]->connectionCount; ++c) {
+      VertexData& n = *links[c].vertexPtr;
+      if constexpr (M == Mode::SharedWave) {
+        const std::int32_t ring = LoadRing(n);
+        if (ring == 0)
+          untouched[claims++] = &n;
+        else if (ring < loopIndex)
+          used[l][count[l]++] = &links[c];
+      } else if (Inner<M>(n, next)) {
+        used[l][count[l]++] = &links[c];
+      }
+    }
     most = std::max(most, count[l]);
   }
+  for (int c = 0; c < claims; ++c) Mark<M>(*untouched[c], next);
   // init.x, y, z, current.x and init.z, current.x, y, z of each record.
   const auto init = sq::LoadColumns(&r[0]->init.x, &r[1]->init.x, &r[2]->init.x, &r[3]->init.x);
   const auto now = sq::LoadColumns(&r[0]->init.z, &r[1]->init.z, &r[2]->init.z, &r[3]->init.z);

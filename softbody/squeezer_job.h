@@ -142,6 +142,9 @@ struct SqueezerJob {
   // links to it); an untouched one is marked for the next ring instead.
   template <Mode M>
   [[gnu::always_inline]] inline bool Inner(VertexData& n, RingSink* next) const;
+  // Marks untouched neighbour n for the next ring.
+  template <Mode M>
+  [[gnu::always_inline]] inline void Mark(VertexData& n, RingSink* next) const;
   template <Mode M>
   void RelaxRange(const std::int32_t* ring, std::size_t from, std::size_t to, std::size_t size,
                   RingSink* next) const;
