@@ -10,8 +10,6 @@
 #include <cmath>
 #include <utility>
 
-#include <array>
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -67,15 +65,6 @@ struct Lanes {
     _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
   }
 };
-
-// Four floats from each of four places, turned: lane i of column j is from[i][j]. The places
-// need no alignment.
-inline std::array<Lanes, 4> LoadColumns(const float* a, const float* b, const float* c,
-                                        const float* d) {
-  __m128 r0 = _mm_loadu_ps(a), r1 = _mm_loadu_ps(b), r2 = _mm_loadu_ps(c), r3 = _mm_loadu_ps(d);
-  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-  return {Lanes{r0}, Lanes{r1}, Lanes{r2}, Lanes{r3}};
-}
 
 #else
 
@@ -148,34 +137,15 @@ struct Lanes {
   }
 };
 
-inline std::array<Lanes, 4> LoadColumns(const float* a, const float* b, const float* c,
-                                        const float* d) {
-  const auto column = [&](int j) { return Lanes::Of(a[j], b[j], c[j], d[j]); };
-  return {column(0), column(1), column(2), column(3)};
-}
-
 #endif
 
 // Four points, one a lane.
 struct Vec3Lanes {
   Lanes x, y, z;
-  friend Vec3Lanes operator+(Vec3Lanes a, Vec3Lanes b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
   friend Vec3Lanes operator-(Vec3Lanes a, Vec3Lanes b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-  friend Vec3Lanes operator*(Vec3Lanes a, Lanes s) { return {a.x * s, a.y * s, a.z * s}; }
-  friend Vec3Lanes operator/(Vec3Lanes a, Lanes s) { return {a.x / s, a.y / s, a.z / s}; }
   Vec3Lanes operator-() const { return {-x, -y, -z}; }
   Lanes SqrMagnitude() const { return x * x + y * y + z * z; }
   Lanes Magnitude() const { return Sqrt(SqrMagnitude()); }
-  // Vec3::Normalized per lane: divided by its length where that exceeds 1e-5, else zero.
-  Vec3Lanes Normalized() const {
-    const Lanes m = Magnitude();
-    const LaneMask divide = m > Lanes::All(1e-5f);
-    const Lanes zero = Lanes::All(0.0f);
-    return {Select(divide, x / m, zero), Select(divide, y / m, zero), Select(divide, z / m, zero)};
-  }
-  friend Vec3Lanes Select(LaneMask m, Vec3Lanes a, Vec3Lanes b) {
-    return {Select(m, a.x, b.x), Select(m, a.y, b.y), Select(m, a.z, b.z)};
-  }
 };
 
 inline Lanes Dot(Vec3Lanes a, Vec3Lanes b) {

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <thread>
 
 #include "engine/log/log.h"
@@ -20,6 +19,8 @@ constexpr int kBatch = 64;
 constexpr std::size_t kWaveChunk = 64;
 constexpr int kSpinsBeforeYield = 256;
 constexpr int kYieldsBeforeSleep = 32;
+// How many records ahead the ring walk fetches a record, its links and its neighbours.
+constexpr std::size_t kAheadRecord = 12, kAheadLinks = 6, kAheadNeighbours = 3;
 
 // Adds the wall-clock time of its scope to *slot, when there is one.
 class PhaseClock {
@@ -45,24 +46,12 @@ void SpinPause() {
 #endif
 }
 
-// One ring of the wave: how many of its records are done, and where it ends in the ring list
-// (-1 until the ring below it is done).
+// One ring of the wave: how many of its records were handed out and how many are done, and
+// where it ends in the ring list (-1 until the ring below it is done).
 struct alignas(64) RingCounters {
+  std::atomic<std::size_t> claimed{0};
   std::atomic<std::size_t> done{0};
   std::atomic<std::int64_t> end{-1};
-  std::atomic<std::int64_t> blocksEnd{-1};  // its blocks end there in the block list
-};
-
-// A run of one ring's records in the ring list, appended by one worker, handed out in chunks.
-struct alignas(64) RingBlock {
-  std::atomic<std::size_t> claimed{0};
-  std::size_t begin = 0, size = 0;
-  std::size_t owner = 0;  // the worker that appended it
-  void Set(std::size_t at, std::size_t count, std::size_t worker) {
-    begin = at;
-    size = count;
-    owner = worker;
-  }
 };
 
 std::uint8_t LoadFlag(const std::uint8_t* flag) {
@@ -276,9 +265,6 @@ int SqueezerCore::RunRings() {
       job.Execute(begin, end, sinks[sq::Jobs::WorkerIndex()]);
     });
   }
-  // The first ring in blocks, one for what each worker's pressure pass found.
-  std::vector<std::size_t> found(workers);
-  for (std::size_t w = 0; w < workers; ++w) found[w] = sinks_[w].indices.size();
   GatherSinks();
   if (!touched || ringCount_ == 0) return 1;  // nothing pressed: no iteration follows
 
@@ -287,60 +273,52 @@ int SqueezerCore::RunRings() {
   // chunks of the current ring; whoever runs out waits until the ring is done, so that every
   // record of ring k + 1 sees ring k final, exactly as the passes of the literal schedule do.
   // Each record joins at most one ring a frame, so the list never outgrows the records.
-  //
-  // What a worker finds in a ring it appends in one block of the next ring, which it owns,
-  // once the ring has no chunk left for it. A worker takes the chunks of its own blocks first
-  // and those of the others' only when its own are done: the records it found are the
-  // neighbours of those it has just written, whose lines its core holds.
-  const std::size_t blockRoom = (maxPassIndex + 2) * workers;
-  const std::unique_ptr<RingBlock[]> blocks(new RingBlock[blockRoom]);
   std::array<RingCounters, maxPassIndex + 2> rings;
   rings[1].end.store(static_cast<std::int64_t>(ringCount_), std::memory_order_relaxed);
-  std::size_t firstBlocks = 0;
-  for (std::size_t w = 0, at = 0; w < workers; at += found[w], ++w)
-    if (found[w] > 0) blocks[firstBlocks++].Set(at, found[w], w);
-  rings[1].blocksEnd.store(static_cast<std::int64_t>(firstBlocks), std::memory_order_relaxed);
   alignas(64) std::atomic<std::size_t> tail{ringCount_};
-  alignas(64) std::atomic<std::size_t> blockTail{firstBlocks};
   const bool shared = workers > 1;
   std::int32_t* list = ringList_.data();
   const SqueezerJob base = squeezerJob_;
   RingSink* sinks = sinks_.data();
   const auto walk = [&](int, int) {
-    const auto me = static_cast<std::size_t>(sq::Jobs::WorkerIndex());
-    RingSink& sink = sinks[me];
+    RingSink& sink = sinks[sq::Jobs::WorkerIndex()];
     SqueezerJob job = base;
-    std::size_t begin = 0, firstBlock = 0;
+    const VertexData* v = job.vertexData;
+    std::size_t begin = 0;
     for (std::int32_t k = 1; k <= maxPassIndex; ++k) {
       RingCounters& ring = rings[static_cast<std::size_t>(k)];
       const auto end = static_cast<std::size_t>(ring.end.load(std::memory_order_acquire));
       if (begin == end) return;
-      const auto lastBlock = static_cast<std::size_t>(ring.blocksEnd.load(std::memory_order_acquire));
       job.loopIndex = k;
+      const std::int32_t* r = list + begin;
       const std::size_t size = end - begin;
-      std::size_t relaxed = 0;
-      for (const bool own : {true, false}) {
-        for (std::size_t b = firstBlock; b < lastBlock; ++b) {
-          RingBlock& block = blocks[b];
-          if ((block.owner == me) != own) continue;
-          for (;;) {
-            const std::size_t from = block.claimed.fetch_add(kWaveChunk, std::memory_order_relaxed);
-            if (from >= block.size) break;
-            const std::size_t to = std::min(block.size, from + kWaveChunk);
-            job.Relax(list + block.begin, from, to, block.size, sink, shared);
-            relaxed += to - from;
+      for (;;) {
+        const std::size_t from = ring.claimed.fetch_add(kWaveChunk, std::memory_order_relaxed);
+        if (from >= size) break;
+        const std::size_t to = std::min(size, from + kWaveChunk);
+        // The records, their links and their neighbours are fetched a few turns ahead.
+        for (std::size_t i = from; i < to; ++i) {
+          if (i + kAheadRecord < size) __builtin_prefetch(&v[r[i + kAheadRecord]]);
+          if (i + kAheadLinks < size) {
+            const VertexData& a = v[r[i + kAheadLinks]];
+            const char* links = reinterpret_cast<const char*>(a.connectionsPtr);
+            const std::size_t bytes =
+                static_cast<std::size_t>(a.connectionCount) * sizeof(Connection);
+            for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(links + b);
           }
+          if (i + kAheadNeighbours < size) {
+            const VertexData& a = v[r[i + kAheadNeighbours]];
+            for (std::int32_t c = 0; c < a.connectionCount; ++c)
+              __builtin_prefetch(a.connectionsPtr[c].vertexPtr);
+          }
+          job.Relax(r[i], sink, shared);
         }
-      }
-      // The finds before the count: whoever sees the ring done sees its blocks.
-      if (const std::size_t n = sink.indices.size(); n > 0) {
-        const std::size_t at = tail.fetch_add(n, std::memory_order_relaxed);
+        const std::size_t at = tail.fetch_add(sink.indices.size(), std::memory_order_relaxed);
         std::copy(sink.indices.begin(), sink.indices.end(), list + at);
         sink.indices.clear();
-        blocks[blockTail.fetch_add(1, std::memory_order_relaxed)].Set(at, n, me);
+        if (ring.done.fetch_add(to - from, std::memory_order_acq_rel) + (to - from) == size)
+          ring.done.notify_all();
       }
-      if (ring.done.fetch_add(relaxed, std::memory_order_acq_rel) + relaxed == size)
-        ring.done.notify_all();
       // A short wait for the ring's last chunks; a worker the system paused gets the core back,
       // and a longer wait sleeps until the last chunk is in, leaving the cores to the other
       // threads of the process (the renderer's) instead of spinning against them.
@@ -355,18 +333,12 @@ int SqueezerCore::RunRings() {
           ring.done.wait(done, std::memory_order_acquire);
       }
       // Nobody appends to ring k + 1 any more, and nobody starts it before its end is known:
-      // every worker that gets here reads the same tails.
-      RingCounters& following = rings[static_cast<std::size_t>(k) + 1];
+      // every worker that gets here reads the same tail.
       std::int64_t unknown = -1;
-      following.end.compare_exchange_strong(
+      rings[static_cast<std::size_t>(k) + 1].end.compare_exchange_strong(
           unknown, static_cast<std::int64_t>(tail.load(std::memory_order_acquire)),
           std::memory_order_acq_rel, std::memory_order_acquire);
-      unknown = -1;
-      following.blocksEnd.compare_exchange_strong(
-          unknown, static_cast<std::int64_t>(blockTail.load(std::memory_order_acquire)),
-          std::memory_order_acq_rel, std::memory_order_acquire);
       begin = end;
-      firstBlock = lastBlock;
     }
   };
   {

@@ -1,6 +1,5 @@
 #include "softbody/squeezer_job.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -28,47 +27,6 @@ void SetFlag(std::uint8_t* flag) {
   // Read first: once set, the byte's cache line stays shared between the workers.
   std::atomic_ref<std::uint8_t> f(*flag);
   if (f.load(std::memory_order_relaxed) == 0) f.store(1, std::memory_order_relaxed);
-}
-
-// The correction an inner-ring neighbour at n asks of a record at r, for one record (Vec3 and
-// float) or for four (Vec3Lanes and Lanes) by the same operations in the same order.
-template <typename V, typename S>
-[[gnu::always_inline]] inline V Pull(V n, V r, V initDistance, S initSqrDistance, S weight,
-                                     S otherWeight, S undamped) {
-  const V diff = n - r;
-  const V keep = n - initDistance - r;
-  const S stretch = diff.SqrMagnitude() - initSqrDistance;
-  return (keep * weight + diff.Normalized() * (otherWeight * stretch)) * undamped;
-}
-
-// The most inner-ring links a record may have to be relaxed in a lane; a record with more
-// links than this goes through the one-record step.
-constexpr int kLaneLinks = 16;
-// What a lane reads once it has used all its links.
-constexpr Connection kNoLink{};
-// How many records ahead the ring walk fetches a record, its links and its neighbours. The
-// links pay most (a ring's records, and so their links, lie anywhere in memory); the record
-// ahead of them keeps their fetch from waiting on it, the neighbours gain a little.
-constexpr std::size_t kAheadRecord = 24, kAheadLinks = 12, kAheadNeighbours = 6;
-
-// Fetches the record listed kAheadRecord places after ring[i], the links of the one kAheadLinks
-// after it and the neighbours of the one kAheadNeighbours after it, within the `size` listed.
-// Inlined where it is used: as a function of its own it has no effect the compiler must keep,
-// and the calls are dropped.
-[[gnu::always_inline]] inline void Fetch(const VertexData* v, const std::int32_t* ring,
-                                         std::size_t i, std::size_t size) {
-  if (i + kAheadRecord < size) __builtin_prefetch(&v[ring[i + kAheadRecord]]);
-  if (i + kAheadLinks < size) {
-    const VertexData& a = v[ring[i + kAheadLinks]];
-    const char* links = reinterpret_cast<const char*>(a.connectionsPtr);
-    const std::size_t bytes = static_cast<std::size_t>(a.connectionCount) * sizeof(Connection);
-    for (std::size_t b = 0; b < bytes; b += 64) __builtin_prefetch(links + b);
-  }
-  if (i + kAheadNeighbours < size) {
-    const VertexData& a = v[ring[i + kAheadNeighbours]];
-    for (std::int32_t c = 0; c < a.connectionCount; ++c)
-      __builtin_prefetch(a.connectionsPtr[c].vertexPtr);
-  }
 }
 
 }  // namespace
@@ -152,142 +110,43 @@ void SqueezerJob::UpdateMaxDistance(VertexData& r) const {
 }
 
 template <SqueezerJob::Mode M>
-bool SqueezerJob::Inner(VertexData& n, RingSink* next) const {
-  const std::int32_t k = loopIndex;
-  const std::int32_t ring = LoadRing(n);
-  if (ring >= k) return false;
-  if (ring != 0) return true;
-  Mark<M>(n, next);
-  return false;
-}
-
-template <SqueezerJob::Mode M>
-void SqueezerJob::Mark(VertexData& n, RingSink* next) const {
-  const std::int32_t k = loopIndex;
-  const auto listed = static_cast<std::int32_t>(&n - vertexData);
-  if constexpr (M == Mode::SharedWave) {
-    if (ClaimRing(n, k + 1)) next->indices.push_back(listed);
-    return;
-  }
-  StoreRing(n, k + 1);
-  if constexpr (M == Mode::Wave) {
-    next->indices.push_back(listed);
-    return;
-  }
-  // Listed for the next ring; two workers that both read 0 list it twice, which the collection
-  // removes.
-  if constexpr (M == Mode::Collect) next->indices.push_back(listed);
-  SetFlag(updatePtr);
-}
-
-template <SqueezerJob::Mode M>
 void SqueezerJob::UpdateToVertex(VertexData& r, RingSink* next) const {
-  const float weight = toVertexCurrentInitWeight, otherWeight = 1.0f - weight,
-              undamped = 1.0f - vertexStretchDamping;
+  const std::int32_t k = loopIndex;
   Vec3 sum;
   std::int32_t count = 0;
   const Connection* links = r.connectionsPtr;
   for (std::int32_t c = 0; c < r.connectionCount; ++c) {
     const Connection& link = links[c];
     VertexData& n = *link.vertexPtr;
-    if (!Inner<M>(n, next)) continue;
-    sum += Pull(n.current, r.current, link.initDistance, link.initSqrDistance, weight, otherWeight,
-                undamped);
+    const std::int32_t ring = LoadRing(n);
+    if (ring >= k) continue;
+    if (ring == 0) {
+      const auto listed = static_cast<std::int32_t>(&n - vertexData);
+      if constexpr (M == Mode::SharedWave) {
+        if (ClaimRing(n, k + 1)) next->indices.push_back(listed);
+        continue;
+      }
+      StoreRing(n, k + 1);
+      if constexpr (M == Mode::Wave) {
+        next->indices.push_back(listed);
+        continue;
+      }
+      // Listed for the next ring; two workers that both read 0 list it twice, which the
+      // collection removes.
+      if constexpr (M == Mode::Collect) next->indices.push_back(listed);
+      SetFlag(updatePtr);
+      continue;
+    }
+    const Vec3 diff = n.current - r.current;
+    const Vec3 keep = n.current - link.initDistance - r.current;
+    const float stretch = diff.SqrMagnitude() - link.initSqrDistance;
+    const Vec3 corr = (keep * toVertexCurrentInitWeight +
+                       diff.Normalized() * ((1.0f - toVertexCurrentInitWeight) * stretch)) *
+                      (1.0f - vertexStretchDamping);
+    sum += corr;
     count += 1;
   }
   if (count >= 1) r.current += (sum / static_cast<float>(count)) * sq::Clamp01(toVertexSpeed);
-}
-
-template <SqueezerJob::Mode M>
-void SqueezerJob::RelaxFour(const std::int32_t* ring, RingSink* next) const {
-  using sq::Lanes;
-  VertexData* r[4];
-  for (int l = 0; l < 4; ++l) {
-    r[l] = vertexData + ring[l];
-    // The ring list holds only records of its ring; anything else takes the one-record step,
-    // which tells them apart.
-    if (LoadRing(*r[l]) != loopIndex || r[l]->connectionCount > kLaneLinks) {
-      for (int i = 0; i < 4; ++i) Run<M>(ring[i], next);
-      return;
-    }
-  }
-  // The links walked and the untouched neighbours marked record by record, in link order as in
-  // the one-record step; the inner-ring links kept for the lanes.
-  // Shared, the claims wait until all four walks are done: each claim is an atomic
-  // read-modify-write, which on x86 holds back every later load until the earlier ones are in,
-  // so one after the other they cost one wait instead of one each. A neighbour that an earlier
-  // claim of the group took reads as taken to the later ones, as it would one at a time.
-  const Connection* used[4][kLaneLinks];
-  VertexData* untouched[4 * kLaneLinks];
-  int count[4], most = 0, claims = 0;
-  for (int l = 0; l < 4; ++l) {
-    count[l] = 0;
-    const Connection* links = r[l]->connectionsPtr;
-    for (std::int32_t c = 0; c < r[l]->connectionCount; ++c) {
-      VertexData& n = *links[c].vertexPtr;
-      if constexpr (M == Mode::SharedWave) {
-        const std::int32_t ring = LoadRing(n);
-        if (ring == 0)
-          untouched[claims++] = &n;
-        else if (ring < loopIndex)
-          used[l][count[l]++] = &links[c];
-      } else if (Inner<M>(n, next)) {
-        used[l][count[l]++] = &links[c];
-      }
-    }
-    most = std::max(most, count[l]);
-  }
-  for (int c = 0; c < claims; ++c) Mark<M>(*untouched[c], next);
-  // init.x, y, z, current.x and init.z, current.x, y, z of each record.
-  const auto init = sq::LoadColumns(&r[0]->init.x, &r[1]->init.x, &r[2]->init.x, &r[3]->init.x);
-  const auto now = sq::LoadColumns(&r[0]->init.z, &r[1]->init.z, &r[2]->init.z, &r[3]->init.z);
-  const sq::Vec3Lanes rest{init[0], init[1], init[2]};
-  sq::Vec3Lanes current{now[1], now[2], now[3]};
-  const Lanes weight = Lanes::All(toVertexCurrentInitWeight),
-              otherWeight = Lanes::All(1.0f - toVertexCurrentInitWeight),
-              undamped = Lanes::All(1.0f - vertexStretchDamping);
-  const Lanes counts = Lanes::Of(static_cast<float>(count[0]), static_cast<float>(count[1]),
-                                 static_cast<float>(count[2]), static_cast<float>(count[3]));
-  const Lanes zero = Lanes::All(0.0f);
-  sq::Vec3Lanes sum{zero, zero, zero};
-  for (int j = 0; j < most; ++j) {
-    // A lane past its last link reads a zero link and its own record, and keeps its sum.
-    const float* link[4];
-    const float* n[4];
-    for (int l = 0; l < 4; ++l) {
-      const Connection* c = j < count[l] ? used[l][j] : &kNoLink;
-      link[l] = &c->initSqrDistance;
-      n[l] = j < count[l] ? &c->vertexPtr->init.z : &r[l]->init.z;
-    }
-    const auto L = sq::LoadColumns(link[0], link[1], link[2], link[3]);
-    const auto N = sq::LoadColumns(n[0], n[1], n[2], n[3]);
-    const sq::Vec3Lanes pull = Pull(sq::Vec3Lanes{N[1], N[2], N[3]}, current,
-                                    sq::Vec3Lanes{L[1], L[2], L[3]}, L[0], weight, otherWeight,
-                                    undamped);
-    sum = Select(Lanes::All(static_cast<float>(j)) < counts, sum + pull, sum);
-  }
-  current = Select(counts > zero, current + (sum / counts) * Lanes::All(sq::Clamp01(toVertexSpeed)),
-                   current);
-  current = current + (rest - current) * Lanes::All(sq::Clamp01(returnSpeed));
-  alignas(16) float x[4], y[4], z[4];
-  current.x.Store(x);
-  current.y.Store(y);
-  current.z.Store(z);
-  for (int l = 0; l < 4; ++l) r[l]->current = Vec3{x[l], y[l], z[l]};
-}
-
-template <SqueezerJob::Mode M>
-void SqueezerJob::RelaxRange(const std::int32_t* ring, std::size_t from, std::size_t to,
-                             std::size_t size, RingSink* next) const {
-  std::size_t i = from;
-  for (; i + 4 <= to; i += 4) {
-    for (std::size_t l = 0; l < 4; ++l) Fetch(vertexData, ring, i + l, size);
-    RelaxFour<M>(ring + i, next);
-  }
-  for (; i < to; ++i) {
-    Fetch(vertexData, ring, i, size);
-    Run<M>(ring[i], next);
-  }
 }
 
 void SqueezerJob::UpdateToInit(VertexData& r) const {
@@ -359,12 +218,11 @@ void SqueezerJob::Execute(int begin, int end, RingSink& next) const {
   }
 }
 
-void SqueezerJob::Relax(const std::int32_t* ring, std::size_t from, std::size_t to,
-                        std::size_t size, RingSink& next, bool shared) const {
+void SqueezerJob::Relax(int index, RingSink& next, bool shared) const {
   if (shared)
-    RelaxRange<Mode::SharedWave>(ring, from, to, size, &next);
+    Run<Mode::SharedWave>(index, &next);
   else
-    RelaxRange<Mode::Wave>(ring, from, to, size, &next);
+    Run<Mode::Wave>(index, &next);
 }
 
 template <SqueezerJob::Mode M>

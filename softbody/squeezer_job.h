@@ -5,7 +5,6 @@
 // their neighbour's record. All positions are in the toy's local space, except where a field says
 // pressure space: the frame whose third axis is the camera's viewing direction.
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -105,15 +104,11 @@ struct SqueezerJob {
   void Execute(int index, RingSink& next) const;
   // Execute(index, next) for every index in [begin, end), with the pass's constants loaded once.
   void Execute(int begin, int end, RingSink& next) const;
-  // The relaxation steps of the ring schedule for the records ring[from, to) of ring
-  // `loopIndex`, which lists `size` records in all: as Execute, but each record it marks is
-  // appended to `next.indices` once (with `shared`, workers that reach the same record at once
-  // claim it with an atomic exchange and only the winner lists it) and the more-work flag is
-  // left alone: whether the next ring is empty tells the same. The records of one ring do not
-  // read each other, so they are worked on four at a time, with the same result to the bit;
-  // the records, links and neighbours listed a few places ahead are fetched meanwhile.
-  void Relax(const std::int32_t* ring, std::size_t from, std::size_t to, std::size_t size,
-             RingSink& next, bool shared) const;
+  // A relaxation step of the ring schedule for a record of ring `loopIndex`: as Execute, but it
+  // appends each record it marks to `next.indices` once (with `shared`, workers that reach the
+  // same record at once claim it with an atomic exchange and only the winner lists it) and
+  // leaves the more-work flag alone: whether the next ring is empty tells the same.
+  void Relax(int index, RingSink& next, bool shared) const;
 
   bool AnyTouchActive() const {
     return touch0.isActive || touch1.isActive || touch2.isActive || touch3.isActive;
@@ -138,19 +133,6 @@ struct SqueezerJob {
   [[gnu::always_inline]] inline void UpdateMaxDistance(VertexData& r) const;
   template <Mode M>
   void UpdateToVertex(VertexData& r, RingSink* next) const;
-  // Whether neighbour n lies in an inner ring of this iteration (and so pulls the record that
-  // links to it); an untouched one is marked for the next ring instead.
-  template <Mode M>
-  [[gnu::always_inline]] inline bool Inner(VertexData& n, RingSink* next) const;
-  // Marks untouched neighbour n for the next ring.
-  template <Mode M>
-  [[gnu::always_inline]] inline void Mark(VertexData& n, RingSink* next) const;
-  template <Mode M>
-  void RelaxRange(const std::int32_t* ring, std::size_t from, std::size_t to, std::size_t size,
-                  RingSink* next) const;
-  // The relaxation step of the four records ring[0..4), one a lane.
-  template <Mode M>
-  void RelaxFour(const std::int32_t* ring, RingSink* next) const;
   [[gnu::always_inline]] inline void UpdateToInit(VertexData& r) const;
 };
 

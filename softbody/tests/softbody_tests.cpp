@@ -677,60 +677,6 @@ TEST(Schedules, NormalsRedoneWhereTheRingsMovedEqualTheWholeRecomputeEveryFrame)
   sq::Jobs::SetWorkerCount(0);
 }
 
-// A fan whose centre has more links than a lane step takes, around it a rim (rings that are no
-// multiple of four), and on each rim vertex a twin at the same place. The first frame takes no
-// time, so nothing moves and a twin and its rim vertex stay exactly together; later frames move
-// them apart, a split millisecond a little, a frame more. Both schedules give the same bits
-// and the same log.
-TEST(Schedules, AHubWithManyLinksAndTwinsAtOnePlaceGiveTheSameBits) {
-  constexpr int kRim = 21;
-  std::vector<VertexCache> cache(1 + 2 * kRim);
-  cache[0].position = {0, 0, 0};
-  for (int i = 0; i < kRim; ++i) {
-    const float a = 6.2831853f * static_cast<float>(i) / kRim;
-    VertexCache& rim = cache[static_cast<std::size_t>(1 + i)];
-    VertexCache& twin = cache[static_cast<std::size_t>(1 + kRim + i)];
-    rim.position = twin.position = {0.1f * std::cos(a), 0.1f * std::sin(a), 0.0f};
-    rim.neighboursCacheIndexes = {0, 1 + (i + 1) % kRim, 1 + (i + kRim - 1) % kRim, 1 + kRim + i};
-    twin.neighboursCacheIndexes = {1 + i};
-    cache[0].neighboursCacheIndexes.push_back(1 + i);
-  }
-  for (std::size_t i = 0; i < cache.size(); ++i) cache[i].index = static_cast<std::int32_t>(i);
-  const auto run = [&](Schedule schedule, int threads) {
-    sq::Jobs::SetWorkerCount(threads);
-    sq::ScopedLogCapture log;
-    RecordingHost host;
-    SqueezerSettings settings;
-    settings.pressureRadius.SetValue(0.05f);
-    SqueezerCore core;
-    core.SetSchedule(schedule);
-    EXPECT_TRUE(core.Start(cache, static_cast<int>(cache.size()), {}, host));
-    core.StartTouch(0, {0, 0, 0}, {0, 0, -1});
-    std::vector<int> passes;
-    for (int frame = 0; frame < 12; ++frame) {
-      if (frame > 0) core.UpdateTouch(0, {0.002f * static_cast<float>(frame), 0, 0});
-      core.UpdateJob(settings, frame == 0 ? 0.0f : frame % 2 == 0 ? 1e-4f : 1.0f / 60.0f);
-      passes.push_back(core.UpdateVertecies());
-      core.UpdateMesh();
-    }
-    sq::Jobs::SetWorkerCount(0);
-    return std::tuple{passes, log.Lines(),
-                      std::vector<VertexData>(core.Vertices().begin(), core.Vertices().end())};
-  };
-  const auto [passes, lines, reference] = run(Schedule::Literal, 1);
-  EXPECT_EQ(passes.front(), 4);  // centre, rim, twins, and the pass that finds nothing more
-  for (const int threads : {1, 2}) {
-    SCOPED_TRACE(::testing::Message() << threads << " threads");
-    const auto [ringPasses, ringLines, records] = run(Schedule::Ring, threads);
-    EXPECT_EQ(ringPasses, passes);
-    EXPECT_EQ(ringLines, lines);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      ASSERT_TRUE(records[i].current.BitEquals(reference[i].current)) << i;
-      ASSERT_EQ(records[i].loopIndex, reference[i].loopIndex) << i;
-    }
-  }
-}
-
 // The ring schedule writes nothing, recomputes no normal and asks for no upload once no record
 // moves: at rest from the start, and again once a released dent has settled to the last bit.
 TEST(Schedules, AFrameWhereNothingMovedLeavesTheMeshAlone) {
