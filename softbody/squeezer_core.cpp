@@ -266,6 +266,7 @@ int SqueezerCore::RunRings() {
     });
   }
   GatherSinks();
+  pressedCount_ = ringCount_;
   if (!touched || ringCount_ == 0) return 1;  // nothing pressed: no iteration follows
 
   // The relaxation iterations as one wave over the ring list: ring k is [end of ring k - 1,
@@ -346,6 +347,7 @@ int SqueezerCore::RunRings() {
     sq::ParallelForBatches(static_cast<int>(workers), 1, walk);
   }
   ringCount_ = tail.load(std::memory_order_relaxed);
+  GatherSinks();  // the records the rings moved
   // One pass for each ring that ran, as the pass loop counts them.
   int passes = 1;
   std::size_t begin = 0;
@@ -384,7 +386,7 @@ bool SqueezerCore::UpdateMesh() {
   meshWritten_ = true;
   std::atomic<int> resetCount{0};
   std::atomic<int>* resets = &resetCount;
-  const std::size_t listed = ringCount_ + moved_.size();
+  const std::size_t listed = pressedCount_ + moved_.size();
   if (meshAll_ || listed > vertices_.Size() / 2) {
     meshAll_ = false;
     meshChanged_ = true;
@@ -401,20 +403,19 @@ bool SqueezerCore::UpdateMesh() {
     if (hasTriangles_) normalCalculator_.Compute(verticesPositions_, normals_);
     return true;
   }
-  // Only the records of this frame's rings and those its pressure or rest pass moved can differ
-  // from what the mesh holds; many of a ring's outer records end exactly where they were.
+  // Only the records this frame pressed or moved can differ from what the mesh holds (most
+  // records of the outer rings end exactly where they were).
   const auto workers = static_cast<std::size_t>(sq::Jobs::WorkerCount());
   if (written_.size() < workers) written_.resize(workers);
   {
     const PhaseClock clock(Phase(&PhaseTimes::meshWrite));
     WrittenVertices* written = written_.data();
     // The listed records are visited in memory order (the lists follow the rings): one bit a
-    // record, set from both lists, so a record the pressure pass moved and a ring then reached
-    // is written once.
+    // record, set from both lists, so a record that moved in several passes is written once.
     const std::size_t words = vertices_.Size() / 64 + 1;
     if (listedBits_.size() != words) listedBits_.assign(words, 0);
     std::uint64_t* bits = listedBits_.data();
-    for (const std::int32_t i : std::span(ringList_.data(), ringCount_))
+    for (const std::int32_t i : std::span(ringList_.data(), pressedCount_))
       sq::SetBit(bits, static_cast<std::uint32_t>(i));
     for (const std::int32_t i : moved_) sq::SetBit(bits, static_cast<std::uint32_t>(i));
     sq::ParallelForBatches(static_cast<int>(words), 16, [=](int begin, int end) {
@@ -422,7 +423,6 @@ bool SqueezerCore::UpdateMesh() {
       for (int w = begin; w < end; ++w) {
         sq::ForEachBit(bits[w], static_cast<std::uint32_t>(w), [&](std::uint32_t i) {
           const Vec3 p = FinitePosition(records[i], resets);
-          if (p.BitEquals(positions[targets[start[i]]])) return;
           for (std::int32_t k = start[i]; k < start[i + 1]; ++k) {
             positions[targets[k]] = p;
             out.push_back(static_cast<std::uint32_t>(targets[k]));
@@ -612,6 +612,7 @@ void SqueezerCore::Release() {
   squeezerJob_.updatePtr = nullptr;
   live_ = false;
   ringCount_ = 0;
+  pressedCount_ = 0;
   moved_.clear();
   meshAll_ = true;
   meshWritten_ = true;

@@ -183,10 +183,11 @@ class SqueezerCore {
   bool hasTriangles_ = false;
   // Ring schedule: the rings of this frame one after the other (ring 1 first, each ring's
   // records before those of the next; room for every record, ringCount_ of them used), the
-  // records the pressure or rest pass moved outside them, and one collection buffer per worker
-  // thread.
+  // records any pass of the frame moved (other than the pressed ones; some may be listed twice),
+  // and one collection buffer per worker thread.
   std::vector<std::int32_t> ringList_;
   std::size_t ringCount_ = 0;
+  std::size_t pressedCount_ = 0;  // the first ring's records: those the pressure pass pressed
   std::vector<std::int32_t> moved_;
   std::vector<RingSink> sinks_;
   // The mesh vertices the last partial mesh write changed, listed by each worker thread and then

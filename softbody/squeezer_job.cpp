@@ -275,6 +275,10 @@ void SqueezerJob::Run(int index, RingSink* next) const {
   UpdateToInit(r);
   // Only the position changed: the ring number of a record of this ring stays what it was.
   shared.current = r.current;
+  if constexpr (Collect) {
+    // Most records of the outer rings end where they were: the mesh needs only the others.
+    if (!r.current.BitEquals(before)) next->moved.push_back(index);
+  }
 }
 
 }  // namespace Squeezer

@@ -65,8 +65,8 @@ struct Touch {
 // (on its own cache line, so that the workers' appends never share one).
 struct alignas(64) RingSink {
   std::vector<std::int32_t> indices;
-  // The records a pressure or rest pass moved without putting them into a ring: with the rings,
-  // every record whose position changed in the frame.
+  // The records whose position a pass changed, except those a pressure pass pressed (which go
+  // into the first ring): with the pressed ones, every record that moved in the frame.
   std::vector<std::int32_t> moved;
 };
 
@@ -98,16 +98,17 @@ struct SqueezerJob {
   void Execute(int index) const;
   // The same for the ring schedule, which runs a relaxation iteration only over the records of
   // its ring: also appends to `next` the records that this call puts into the next ring (the
-  // records it pressed, in the pressure pass), and to `next.moved` the record itself when a
-  // pressure or rest pass moved it without pressing it. A record marked by two workers at once
-  // may be appended by both.
+  // records it pressed, in the pressure pass), and to `next.moved` the record itself when the
+  // pass moved it without pressing it. A record marked by two workers at once may be appended
+  // by both.
   void Execute(int index, RingSink& next) const;
   // Execute(index, next) for every index in [begin, end), with the pass's constants loaded once.
   void Execute(int begin, int end, RingSink& next) const;
   // A relaxation step of the ring schedule for a record of ring `loopIndex`: as Execute, but it
   // appends each record it marks to `next.indices` once (with `shared`, workers that reach the
   // same record at once claim it with an atomic exchange and only the winner lists it) and
-  // leaves the more-work flag alone: whether the next ring is empty tells the same.
+  // leaves the more-work flag alone: whether the next ring is empty tells the same. A record
+  // that moved goes to `next.moved`.
   void Relax(int index, RingSink& next, bool shared) const;
 
   bool AnyTouchActive() const {
