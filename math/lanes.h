@@ -128,7 +128,17 @@ struct Lanes {
 // Four points, one a lane.
 struct Vec3Lanes {
   Lanes x, y, z;
+  static Vec3Lanes All(float x, float y, float z) {
+    return {Lanes::All(x), Lanes::All(y), Lanes::All(z)};
+  }
+  friend Vec3Lanes operator+(Vec3Lanes a, Vec3Lanes b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
   friend Vec3Lanes operator-(Vec3Lanes a, Vec3Lanes b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  // Each point scaled by its lane of s, as a Vec3 times a float.
+  friend Vec3Lanes operator*(Vec3Lanes a, Lanes s) { return {a.x * s, a.y * s, a.z * s}; }
+  friend Vec3Lanes operator/(Vec3Lanes a, Lanes s) { return {a.x / s, a.y / s, a.z / s}; }
+  friend Vec3Lanes Select(LaneMask m, Vec3Lanes a, Vec3Lanes b) {
+    return {Select(m, a.x, b.x), Select(m, a.y, b.y), Select(m, a.z, b.z)};
+  }
   Vec3Lanes operator-() const { return {-x, -y, -z}; }
   Lanes SqrMagnitude() const { return x * x + y * y + z * z; }
   Lanes Magnitude() const { return Sqrt(SqrMagnitude()); }
