@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,6 +58,21 @@ struct Lanes {
   // The four lanes into out[0..4) (16-byte aligned).
   void Store(float* out) const { _mm_store_ps(out, v); }
 };
+
+// Four rows of four floats, each read from its own address (any alignment, the 16 bytes there
+// holding four floats), as four lanes: lane l of out[k] is float k of row l.
+inline void Transpose(const void* r0, const void* r1, const void* r2, const void* r3,
+                      Lanes (&out)[4]) {
+  __m128 a = _mm_loadu_ps(static_cast<const float*>(r0));
+  __m128 b = _mm_loadu_ps(static_cast<const float*>(r1));
+  __m128 c = _mm_loadu_ps(static_cast<const float*>(r2));
+  __m128 d = _mm_loadu_ps(static_cast<const float*>(r3));
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  out[0].v = a;
+  out[1].v = b;
+  out[2].v = c;
+  out[3].v = d;
+}
 
 #else
 
@@ -122,6 +138,16 @@ struct Lanes {
   float operator[](int i) const { return v[i]; }
   void Store(float* out) const { std::copy(v, v + 4, out); }
 };
+
+inline void Transpose(const void* r0, const void* r1, const void* r2, const void* r3,
+                      Lanes (&out)[4]) {
+  float rows[4][4];
+  std::memcpy(rows[0], r0, sizeof rows[0]);
+  std::memcpy(rows[1], r1, sizeof rows[1]);
+  std::memcpy(rows[2], r2, sizeof rows[2]);
+  std::memcpy(rows[3], r3, sizeof rows[3]);
+  for (int k = 0; k < 4; ++k) out[k] = Lanes::Of(rows[0][k], rows[1][k], rows[2][k], rows[3][k]);
+}
 
 #endif
 

@@ -1,6 +1,7 @@
 #include "softbody/squeezer_job.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "math/lanes.h"
 #include "math/scalar.h"
@@ -41,6 +42,10 @@ using sq::LaneMask;
 using sq::Lanes;
 using sq::Vec3Lanes;
 
+// Quad reads init and current of a record as one run of six floats.
+static_assert(offsetof(VertexData, current) == offsetof(VertexData, init) + sizeof(Vec3) &&
+              sizeof(Vec3) == 3 * sizeof(float));
+
 class PressLanes {
  public:
   explicit PressLanes(const SqueezerJob& job)
@@ -74,13 +79,12 @@ class PressLanes {
 
   // Records q[0..4), the first of them number `first`.
   void Quad(VertexData* q, int first, RingSink& next) const {
-    const Vec3Lanes init{Lanes::Of(q[0].init.x, q[1].init.x, q[2].init.x, q[3].init.x),
-                         Lanes::Of(q[0].init.y, q[1].init.y, q[2].init.y, q[3].init.y),
-                         Lanes::Of(q[0].init.z, q[1].init.z, q[2].init.z, q[3].init.z)};
-    const Vec3Lanes before{
-        Lanes::Of(q[0].current.x, q[1].current.x, q[2].current.x, q[3].current.x),
-        Lanes::Of(q[0].current.y, q[1].current.y, q[2].current.y, q[3].current.y),
-        Lanes::Of(q[0].current.z, q[1].current.z, q[2].current.z, q[3].current.z)};
+    // Each record's init and current are six floats in a row: the four from init.x and the
+    // four from init.z, turned into lanes.
+    Lanes a[4], b[4];
+    Transpose(&q[0].init.x, &q[1].init.x, &q[2].init.x, &q[3].init.x, a);
+    Transpose(&q[0].init.z, &q[1].init.z, &q[2].init.z, &q[3].init.z, b);
+    const Vec3Lanes init{a[0], a[1], a[2]}, before{b[1], b[2], b[3]};
     Lanes px = Row(toPressure_[0], before), py = Row(toPressure_[1], before);
     // Untouched: beyond every finger's drag radius and within the distance limit; such a
     // record only has its ring number cleared.
