@@ -264,9 +264,10 @@ int SqueezerCore::RunRings() {
     const PhaseClock clock(Phase(&PhaseTimes::pressure));
     const SqueezerJob job = squeezerJob_;
     RingSink* sinks = sinks_.data();
-    sq::ParallelForBatches(job.vertexCount, kBatch * kPressBatches, [&job, sinks](int begin, int end) {
+    const auto pass = [&job, sinks](int begin, int end) {
       job.Execute(begin, end, sinks[sq::Jobs::WorkerIndex()]);
-    });
+    };
+    sq::ParallelForBatches(job.vertexCount, kBatch * kPressBatches, pass);
   }
   GatherSinks();
   if (!touched || ringCount_ == 0) return 1;  // nothing pressed: no iteration follows

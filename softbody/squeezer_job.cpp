@@ -89,7 +89,8 @@ class PressLanes {
     // Untouched: beyond every finger's drag radius and within the distance limit; such a
     // record only has its ring number cleared.
     int near = 0;
-    for (int f = 0; f < active_; ++f) near |= NotGreater(Across(px, py, fingers_[f]), reach_).Bits();
+    for (int f = 0; f < active_; ++f)
+      near |= NotGreater(Across(px, py, fingers_[f]), reach_).Bits();
     if (near == 0 && ((before - init).SqrMagnitude() < limit_).Bits() == 0xF) {
       for (int l = 0; l < 4; ++l)
         if (LoadRing(q[l]) != 0) StoreRing(q[l], 0);
@@ -145,8 +146,8 @@ class PressLanes {
     if (beyond.Bits() != 0) {
       const Lanes length = Sqrt(offSqr);
       const LaneMask normalizable = length > Lanes::All(1e-5f);
-      const Vec3Lanes unit =
-          Select(normalizable, off / Select(normalizable, length, one), Vec3Lanes{zero, zero, zero});
+      const Vec3Lanes unit = Select(normalizable, off / Select(normalizable, length, one),
+                                    Vec3Lanes{zero, zero, zero});
       c = Select(beyond, init + unit * maxMove_, c);
     }
     alignas(16) float x[4], y[4], z[4];
