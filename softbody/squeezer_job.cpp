@@ -29,15 +29,6 @@ void SetFlag(std::uint8_t* flag) {
   if (f.load(std::memory_order_relaxed) == 0) f.store(1, std::memory_order_relaxed);
 }
 
-}  // namespace
-
-// The pressure pass over four records at a time: UpdatePressure and UpdateMaxDistance with each
-// step done in all four lanes by the same operations in the same order, and kept by Select only
-// in the lanes where the record alone would take it, so every lane ends with the bits the
-// record gets on its own. The job's constants sit here in locals: the stores into the records
-// could otherwise alias them and have them reloaded for every record.
-namespace {
-
 using sq::LaneMask;
 using sq::Lanes;
 using sq::Vec3Lanes;
@@ -46,6 +37,11 @@ using sq::Vec3Lanes;
 static_assert(offsetof(VertexData, current) == offsetof(VertexData, init) + sizeof(Vec3) &&
               sizeof(Vec3) == 3 * sizeof(float));
 
+// The pressure pass over four records at a time: UpdatePressure and UpdateMaxDistance with each
+// step done in all four lanes by the same operations in the same order, and kept by Select only
+// in the lanes where the record alone would take it, so every lane ends with the bits the
+// record gets on its own. The job's constants sit here in locals: the stores into the records
+// could otherwise alias them and have them reloaded for every record.
 class PressLanes {
  public:
   explicit PressLanes(const SqueezerJob& job)
