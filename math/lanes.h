@@ -59,6 +59,8 @@ struct Lanes {
   void Store(float* out) const { _mm_store_ps(out, v); }
   // The same at any address.
   void StoreUnaligned(float* out) const { _mm_storeu_ps(out, v); }
+  // The four floats at p (any alignment).
+  static Lanes LoadUnaligned(const float* p) { return {_mm_loadu_ps(p)}; }
   // Rows to columns: afterwards a holds the first lane of each of the four, b the second, and
   // so on.
   friend void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
@@ -130,6 +132,7 @@ struct Lanes {
   float operator[](int i) const { return v[i]; }
   void Store(float* out) const { std::copy(v, v + 4, out); }
   void StoreUnaligned(float* out) const { std::copy(v, v + 4, out); }
+  static Lanes LoadUnaligned(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
   friend void Transpose(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
     Lanes* rows[4] = {&a, &b, &c, &d};
     for (int i = 0; i < 4; ++i)
@@ -139,10 +142,31 @@ struct Lanes {
 
 #endif
 
+// Four rows of four floats, each read from its own address (any alignment, the 16 bytes there
+// holding four floats), as four lanes: lane l of out[k] is float k of row l.
+inline void Transpose(const void* r0, const void* r1, const void* r2, const void* r3,
+                      Lanes (&out)[4]) {
+  out[0] = Lanes::LoadUnaligned(static_cast<const float*>(r0));
+  out[1] = Lanes::LoadUnaligned(static_cast<const float*>(r1));
+  out[2] = Lanes::LoadUnaligned(static_cast<const float*>(r2));
+  out[3] = Lanes::LoadUnaligned(static_cast<const float*>(r3));
+  Transpose(out[0], out[1], out[2], out[3]);
+}
+
 // Four points, one a lane.
 struct Vec3Lanes {
   Lanes x, y, z;
+  static Vec3Lanes All(float x, float y, float z) {
+    return {Lanes::All(x), Lanes::All(y), Lanes::All(z)};
+  }
+  friend Vec3Lanes operator+(Vec3Lanes a, Vec3Lanes b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
   friend Vec3Lanes operator-(Vec3Lanes a, Vec3Lanes b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  // Each point scaled by its lane of s, as a Vec3 times a float.
+  friend Vec3Lanes operator*(Vec3Lanes a, Lanes s) { return {a.x * s, a.y * s, a.z * s}; }
+  friend Vec3Lanes operator/(Vec3Lanes a, Lanes s) { return {a.x / s, a.y / s, a.z / s}; }
+  friend Vec3Lanes Select(LaneMask m, Vec3Lanes a, Vec3Lanes b) {
+    return {Select(m, a.x, b.x), Select(m, a.y, b.y), Select(m, a.z, b.z)};
+  }
   Vec3Lanes operator-() const { return {-x, -y, -z}; }
   Lanes SqrMagnitude() const { return x * x + y * y + z * z; }
   Lanes Magnitude() const { return Sqrt(SqrMagnitude()); }

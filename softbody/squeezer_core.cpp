@@ -15,6 +15,9 @@ namespace Squeezer {
 namespace {
 
 constexpr int kBatch = 64;
+// The ring schedule's pressure pass hands a worker sixteen batches at a time: a batch of the
+// pass costs less than the scheduler's hand-over and the set-up of its four-lane constants.
+constexpr int kPressBatches = 16;
 // The records a worker takes from a ring at a time.
 constexpr std::size_t kWaveChunk = 64;
 constexpr int kSpinsBeforeYield = 256;
@@ -261,9 +264,10 @@ int SqueezerCore::RunRings() {
     const PhaseClock clock(Phase(&PhaseTimes::pressure));
     const SqueezerJob job = squeezerJob_;
     RingSink* sinks = sinks_.data();
-    sq::ParallelForBatches(job.vertexCount, kBatch, [&job, sinks](int begin, int end) {
+    const auto pass = [&job, sinks](int begin, int end) {
       job.Execute(begin, end, sinks[sq::Jobs::WorkerIndex()]);
-    });
+    };
+    sq::ParallelForBatches(job.vertexCount, kBatch * kPressBatches, pass);
   }
   GatherSinks();
   pressedCount_ = ringCount_;

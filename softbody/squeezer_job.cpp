@@ -1,7 +1,7 @@
 #include "softbody/squeezer_job.h"
 
-#include <array>
 #include <atomic>
+#include <cstddef>
 
 #include "math/lanes.h"
 #include "math/scalar.h"
@@ -28,6 +28,171 @@ void SetFlag(std::uint8_t* flag) {
   std::atomic_ref<std::uint8_t> f(*flag);
   if (f.load(std::memory_order_relaxed) == 0) f.store(1, std::memory_order_relaxed);
 }
+
+using sq::LaneMask;
+using sq::Lanes;
+using sq::Vec3Lanes;
+
+// Quad reads init and current of a record as one run of six floats.
+static_assert(offsetof(VertexData, current) == offsetof(VertexData, init) + sizeof(Vec3) &&
+              sizeof(Vec3) == 3 * sizeof(float));
+
+// The pressure pass over four records at a time: UpdatePressure and UpdateMaxDistance with each
+// step done in all four lanes by the same operations in the same order, and kept by Select only
+// in the lanes where the record alone would take it, so every lane ends with the bits the
+// record gets on its own. The job's constants sit here in locals: the stores into the records
+// could otherwise alias them and have them reloaded for every record.
+class PressLanes {
+ public:
+  explicit PressLanes(const SqueezerJob& job)
+      : reach_(Lanes::All(job.moveRadiusSqr)),
+        radius_(Lanes::All(job.radiusSqr)),
+        limit_(Lanes::All(job.maxMoveDistanceSqr)),
+        maxMove_(Lanes::All(job.maxMoveDistance)),
+        deep_(Lanes::All(job.maxPressureDeep)),
+        attenuation_(Lanes::All(job.pressureDeepAttenuation)),
+        speed_(Lanes::All(sq::Clamp01(job.pressureSpeed))),
+        direction_(Vec3Lanes::All(job.pressureDirection.x, job.pressureDirection.y,
+                                  job.pressureDirection.z)),
+        flag_(job.updatePtr) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        toPressure_[r][c] = Lanes::All(job.toPressureSpace.m[r][c]);
+        toObject_[r][c] = Lanes::All(job.toObjectSpace.m[r][c]);
+      }
+    for (const Touch* slot : {&job.touch0, &job.touch1, &job.touch2, &job.touch3}) {
+      if (!slot->isActive) continue;
+      Finger& f = fingers_[active_++];
+      const Vec3 at = slot->pressureCurrentPosition;
+      f.at = Vec3Lanes::All(at.x, at.y, at.z);
+      // The drag's factors before the falloff, multiplied in the order of the single record's.
+      const Vec3 drag = slot->pressureDelta * slot->pressureMult * job.moveSpeedMult;
+      f.drag = Vec3Lanes::All(drag.x, drag.y, drag.z);
+      f.mult = Lanes::All(slot->pressureMult);
+      f.presses = !(slot->pressureMult <= 0.0f);
+    }
+  }
+
+  // Records q[0..4), the first of them number `first`.
+  void Quad(VertexData* q, int first, RingSink& next) const {
+    // Each record's init and current are six floats in a row: the four from init.x and the
+    // four from init.z, turned into lanes.
+    Lanes a[4], b[4];
+    Transpose(&q[0].init.x, &q[1].init.x, &q[2].init.x, &q[3].init.x, a);
+    Transpose(&q[0].init.z, &q[1].init.z, &q[2].init.z, &q[3].init.z, b);
+    const Vec3Lanes init{a[0], a[1], a[2]}, before{b[1], b[2], b[3]};
+    Lanes px = Row(toPressure_[0], before), py = Row(toPressure_[1], before);
+    // Untouched: beyond every finger's drag radius and within the distance limit; such a
+    // record only has its ring number cleared.
+    int near = 0;
+    for (int f = 0; f < active_; ++f)
+      near |= NotGreater(Across(px, py, fingers_[f]), reach_).Bits();
+    if (near == 0 && ((before - init).SqrMagnitude() < limit_).Bits() == 0xF) {
+      for (int l = 0; l < 4; ++l)
+        if (LoadRing(q[l]) != 0) StoreRing(q[l], 0);
+      return;
+    }
+    const Lanes zero = Lanes::All(0.0f), one = Lanes::All(1.0f);
+    Vec3Lanes c = before;
+    Lanes pz = Row(toPressure_[2], before);
+    Lanes sumDeep = zero, targetCount = zero;
+    LaneMask pressed = zero < zero;
+    bool stale = false;
+    for (int f = 0; f < active_; ++f) {
+      const Finger& finger = fingers_[f];
+      // The position including the earlier fingers' drags; a lane they left alone gets the
+      // same product again.
+      if (stale) {
+        px = Row(toPressure_[0], c);
+        py = Row(toPressure_[1], c);
+        pz = Row(toPressure_[2], c);
+        stale = false;
+      }
+      const Lanes d2 = Across(px, py, finger);
+      const LaneMask drags = NotGreater(d2, reach_);
+      if (drags.Bits() == 0) continue;
+      stale = true;
+      const Lanes falloff = one - d2 / reach_;
+      const Vec3Lanes move = finger.drag * falloff;
+      c = Select(drags,
+                 c + Vec3Lanes{RowVector(toObject_[0], move), RowVector(toObject_[1], move),
+                               RowVector(toObject_[2], move)},
+                 c);
+      if (!finger.presses) continue;
+      const LaneMask reaches = drags & NotGreater(d2, radius_);
+      if (reaches.Bits() == 0) continue;
+      const Lanes allowed = finger.mult * (deep_ - (d2 / radius_) * attenuation_);
+      const Lanes depth = pz - finger.at.z;
+      const LaneMask hit = reaches & NotGreater(depth, allowed);
+      // sq::Lerp(0, allowed - depth, pressureSpeed), operation for operation.
+      sumDeep = Select(hit, sumDeep + (zero + ((allowed - depth) - zero) * speed_), sumDeep);
+      targetCount = Select(hit, targetCount + one, targetCount);
+      pressed = pressed | hit;
+    }
+    const int pressedBits = pressed.Bits();
+    if (pressedBits != 0) {
+      // The lanes nobody pressed divide by one, not by zero; Select drops them.
+      c = Select(pressed, c + direction_ * (sumDeep / Select(pressed, targetCount, one)), c);
+      SetFlag(flag_);
+    }
+    // UpdateMaxDistance: back onto the limit when not strictly within it (a NaN included).
+    const Vec3Lanes off = c - init;
+    const Lanes offSqr = off.SqrMagnitude();
+    const LaneMask beyond = NotGreater(limit_, offSqr);
+    if (beyond.Bits() != 0) {
+      const Lanes length = Sqrt(offSqr);
+      const LaneMask normalizable = length > Lanes::All(1e-5f);
+      const Vec3Lanes unit = Select(normalizable, off / Select(normalizable, length, one),
+                                    Vec3Lanes{zero, zero, zero});
+      c = Select(beyond, init + unit * maxMove_, c);
+    }
+    alignas(16) float x[4], y[4], z[4];
+    c.x.Store(x);
+    c.y.Store(y);
+    c.z.Store(z);
+    for (int l = 0; l < 4; ++l) {
+      VertexData& v = q[l];
+      const Vec3 now{x[l], y[l], z[l]};
+      // Only what changed is stored, as in the single record's pass.
+      const bool moved = !now.BitEquals(v.current);
+      if (moved) v.current = now;
+      const std::int32_t ring = pressedBits >> l & 1;
+      if (LoadRing(v) != ring) StoreRing(v, ring);
+      if (ring == 1)
+        next.indices.push_back(first + l);
+      else if (moved)
+        next.moved.push_back(first + l);
+    }
+  }
+
+ private:
+  struct Finger {
+    Vec3Lanes at;    // pressureCurrentPosition
+    Vec3Lanes drag;  // pressureDelta x pressureMult x moveSpeedMult
+    Lanes mult;      // pressureMult
+    bool presses;    // pressureMult > 0
+  };
+  // Row r of a matrix applied to point p and to movement v, summed in the order of
+  // Mat4::MultiplyPoint and Mat4::MultiplyVector.
+  static Lanes Row(const Lanes (&r)[4], const Vec3Lanes& p) {
+    return r[0] * p.x + r[1] * p.y + r[2] * p.z + r[3];
+  }
+  static Lanes RowVector(const Lanes (&r)[4], const Vec3Lanes& v) {
+    return r[0] * v.x + r[1] * v.y + r[2] * v.z;
+  }
+  static Lanes Across(Lanes px, Lanes py, const Finger& f) {
+    const Lanes dx = px - f.at.x, dy = py - f.at.y;
+    return dx * dx + dy * dy;
+  }
+
+  Lanes toPressure_[3][4];
+  Lanes toObject_[3][4];
+  Lanes reach_, radius_, limit_, maxMove_, deep_, attenuation_, speed_;
+  Vec3Lanes direction_;
+  std::uint8_t* flag_;
+  Finger fingers_[4];
+  int active_ = 0;
+};
 
 }  // namespace
 
@@ -162,60 +327,12 @@ void SqueezerJob::Execute(int index, RingSink& next) const {
 }
 
 void SqueezerJob::Execute(int begin, int end, RingSink& next) const {
-  if (loopIndex != 0 || !AnyTouchActive()) {
-    for (int i = begin; i < end; ++i) Run<Mode::Collect>(i, &next);
-    return;
-  }
-  // The test of Untouched with the fingers, the matrix and the limits in locals: the stores into
-  // the records could otherwise alias them and have them reloaded for every record.
-  Vec3 fingers[4];
-  int active = 0;
-  for (const Touch* slot : {&touch0, &touch1, &touch2, &touch3})
-    if (slot->isActive) fingers[active++] = slot->pressureCurrentPosition;
-  const Mat4 m = toPressureSpace;
-  const float reach = moveRadiusSqr, limit = maxMoveDistanceSqr;
-  const auto visit = [&](int i, bool untouched) {
-    VertexData& v = vertexData[i];
-    if (untouched) {
-      if (LoadRing(v) != 0) StoreRing(v, 0);
-    } else {
-      Run<Mode::Collect>(i, &next);
-    }
-  };
   int i = begin;
-  // Four records at a time, by the same sums as one at a time below.
-  using sq::Lanes;
-  const auto row = [&](int r) {
-    return std::array<Lanes, 4>{Lanes::All(m.m[r][0]), Lanes::All(m.m[r][1]), Lanes::All(m.m[r][2]),
-                                Lanes::All(m.m[r][3])};
-  };
-  const std::array<Lanes, 4> mx = row(0), my = row(1);
-  for (; i + 4 <= end; i += 4) {
-    const VertexData* q = vertexData + i;
-    const sq::Vec3Lanes c{
-        Lanes::Of(q[0].current.x, q[1].current.x, q[2].current.x, q[3].current.x),
-        Lanes::Of(q[0].current.y, q[1].current.y, q[2].current.y, q[3].current.y),
-        Lanes::Of(q[0].current.z, q[1].current.z, q[2].current.z, q[3].current.z)};
-    const sq::Vec3Lanes r{Lanes::Of(q[0].init.x, q[1].init.x, q[2].init.x, q[3].init.x),
-                          Lanes::Of(q[0].init.y, q[1].init.y, q[2].init.y, q[3].init.y),
-                          Lanes::Of(q[0].init.z, q[1].init.z, q[2].init.z, q[3].init.z)};
-    const Lanes px = mx[0] * c.x + mx[1] * c.y + mx[2] * c.z + mx[3];
-    const Lanes py = my[0] * c.x + my[1] * c.y + my[2] * c.z + my[3];
-    int near = 0;
-    for (int f = 0; f < active; ++f) {
-      const Lanes dx = px - Lanes::All(fingers[f].x), dy = py - Lanes::All(fingers[f].y);
-      near |= NotGreater(dx * dx + dy * dy, Lanes::All(reach)).Bits();
-    }
-    const int untouched = ((c - r).SqrMagnitude() < Lanes::All(limit)).Bits() & ~near;
-    for (int l = 0; l < 4; ++l) visit(i + l, (untouched >> l & 1) != 0);
+  if (loopIndex == 0 && AnyTouchActive()) {
+    const PressLanes press(*this);
+    for (; i + 4 <= end; i += 4) press.Quad(vertexData + i, i, next);
   }
-  for (; i < end; ++i) {
-    const VertexData& v = vertexData[i];
-    const Vec3 p = m.MultiplyPoint(v.current);
-    bool near = false;
-    for (int f = 0; f < active; ++f) near |= !(AcrossSqr(p, fingers[f]) > reach);
-    visit(i, !near && (v.current - v.init).SqrMagnitude() < limit);
-  }
+  for (; i < end; ++i) Run<Mode::Collect>(i, &next);
 }
 
 void SqueezerJob::Relax(int index, RingSink& next, bool shared) const {

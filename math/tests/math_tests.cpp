@@ -164,5 +164,16 @@ TEST(Lanes, EveryLaneGivesTheBitsOfTheOperationOnOneFloat) {
   EXPECT_EQ((x + Lanes::All(1.0f))[3], 1.5f);
 }
 
+// Rows read from any address, overlapping ones too, land lane by lane.
+TEST(Lanes, TransposeTurnsFourRowsIntoFourLanes) {
+  float data[20];
+  for (int i = 0; i < 20; ++i) data[i] = static_cast<float>(i);
+  const float* rows[4] = {data + 1, data + 3, data + 10, data + 16};  // odd, overlapping
+  Lanes out[4];
+  Transpose(rows[0], rows[1], rows[2], rows[3], out);
+  for (int k = 0; k < 4; ++k)
+    for (int l = 0; l < 4; ++l) EXPECT_EQ(out[k][l], rows[l][k]) << k << ", " << l;
+}
+
 }  // namespace
 }  // namespace sq

@@ -550,7 +550,8 @@ struct Snapshot {
   Quat rotation;
 };
 
-Snapshot RunScript(Schedule schedule, int threads) {
+// `tune`, when given, changes the settings before the first frame.
+Snapshot RunScript(Schedule schedule, int threads, void (*tune)(SqueezerSettings&) = nullptr) {
   sq::Jobs::SetWorkerCount(threads);
   sq::ScopedLogCapture log;
   const sq::MeshData mesh = sq::MakeGeodesicSphere(28);
@@ -558,6 +559,7 @@ Snapshot RunScript(Schedule schedule, int threads) {
   RecordingHost host;
   host.rotation = Quat::Euler(10, 20, 5);
   SqueezerSettings settings;
+  if (tune) tune(settings);
   SqueezerCore core;
   core.SetSchedule(schedule);
   core.Start(file.vertices, static_cast<int>(file.meshVertexCount), mesh.indices, host);
@@ -607,6 +609,24 @@ bool SameTouch(const Touch& a, const Touch& b) {
          SameBits(&a.pressureMult, &b.pressureMult, sizeof(float));
 }
 
+void ExpectSameBits(const Snapshot& s, const Snapshot& reference) {
+  EXPECT_EQ(s.passes, reference.passes);
+  EXPECT_EQ(s.log, reference.log);
+  ASSERT_EQ(s.records.size(), reference.records.size());
+  for (std::size_t i = 0; i < s.records.size(); ++i) {
+    ASSERT_TRUE(s.records[i].current.BitEquals(reference.records[i].current)) << i;
+    ASSERT_EQ(s.records[i].loopIndex, reference.records[i].loopIndex) << i;
+  }
+  EXPECT_TRUE(SameBits(s.mesh.data(), reference.mesh.data(), s.mesh.size() * sizeof(Vec3)));
+  EXPECT_TRUE(
+      SameBits(s.normals.data(), reference.normals.data(), s.normals.size() * sizeof(Vec3)));
+  for (int id = 0; id < 4; ++id)
+    EXPECT_TRUE(SameTouch(s.touches[static_cast<std::size_t>(id)],
+                          reference.touches[static_cast<std::size_t>(id)]))
+        << id;
+  EXPECT_TRUE(SameBits(&s.rotation, &reference.rotation, sizeof(Quat)));
+}
+
 TEST(Schedules, RingAndLiteralGiveTheSameBitsAtOneTwoAndEightThreads) {
   const Snapshot reference = RunScript(Schedule::Literal, 1);
   // The script reaches the cap and runs rest frames, so both ends of the pass loop are covered.
@@ -618,23 +638,35 @@ TEST(Schedules, RingAndLiteralGiveTheSameBitsAtOneTwoAndEightThreads) {
       if (schedule == Schedule::Literal && threads == 1) continue;
       SCOPED_TRACE(::testing::Message() << (schedule == Schedule::Ring ? "ring" : "literal")
                                         << " at " << threads << " threads");
-      const Snapshot s = RunScript(schedule, threads);
-      EXPECT_EQ(s.passes, reference.passes);
-      EXPECT_EQ(s.log, reference.log);
-      ASSERT_EQ(s.records.size(), reference.records.size());
-      for (std::size_t i = 0; i < s.records.size(); ++i) {
-        ASSERT_TRUE(s.records[i].current.BitEquals(reference.records[i].current)) << i;
-        ASSERT_EQ(s.records[i].loopIndex, reference.records[i].loopIndex) << i;
-      }
-      EXPECT_TRUE(SameBits(s.mesh.data(), reference.mesh.data(), s.mesh.size() * sizeof(Vec3)));
-      EXPECT_TRUE(
-          SameBits(s.normals.data(), reference.normals.data(), s.normals.size() * sizeof(Vec3)));
-      for (int id = 0; id < 4; ++id)
-        EXPECT_TRUE(SameTouch(s.touches[static_cast<std::size_t>(id)],
-                              reference.touches[static_cast<std::size_t>(id)]))
-            << id;
-      EXPECT_TRUE(SameBits(&s.rotation, &reference.rotation, sizeof(Quat)));
+      ExpectSameBits(RunScript(schedule, threads), reference);
     }
+  }
+}
+
+// Settings past the ranges the panel allows: positions run off to infinity and NaN within a
+// frame, a finger's reach covers the whole toy, and the distance limit holds nearly every
+// record; the pressure pass of both schedules takes each of those paths with the same bits.
+TEST(Schedules, RingAndLiteralGiveTheSameBitsUnderSettingsPastEveryRange) {
+  void (*const tunings[])(SqueezerSettings&) = {
+      [](SqueezerSettings& s) {
+        s.toVertexCurrentInitWeight.SetDefaultValue(-5.0f);
+        s.pressureDeep.SetDefaultValue(1e30f);
+        s.maxMoveDistance.SetDefaultValue(1e38f);
+        s.toVertex.SetDefaultValue(1e30f);
+      },
+      [](SqueezerSettings& s) {
+        s.pressureRadius.SetDefaultValue(1.0f);
+        s.pressureSpeed.SetDefaultValue(600.0f);
+      },
+      [](SqueezerSettings& s) {
+        s.maxMoveDistance.SetDefaultValue(0.01f);
+        s.pressureDeepAttenuation.SetDefaultValue(3.0f);
+      },
+  };
+  for (std::size_t t = 0; t < std::size(tunings); ++t) {
+    SCOPED_TRACE(::testing::Message() << "tuning " << t);
+    const Snapshot reference = RunScript(Schedule::Literal, 1, tunings[t]);
+    ExpectSameBits(RunScript(Schedule::Ring, 2, tunings[t]), reference);
   }
 }
 
