@@ -199,7 +199,7 @@ class SqueezerCore {
   std::vector<std::uint64_t> listedBits_;  // the records to write, a bit each (clear between)
   std::vector<std::uint32_t> meshMoved_;
   // The mesh write redoes everything (after a literal frame, at start, or when a frame's moves
-  // were not written), or only the records of rings_.
+  // were not written), or only the records the frame pressed or moved.
   bool meshAll_ = true;
   bool meshWritten_ = true;
   bool meshChanged_ = false;

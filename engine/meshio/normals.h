@@ -40,10 +40,10 @@ class NormalCalculator {
 
   // Incremental use, for meshes of which only a part moves: `moved` lists the vertices whose
   // position changed since the last Compute or Update (in any order, repeats allowed). Only the
-  // triangles that use one of them (or a copy of one) and the normals of those triangles'
-  // vertices are recomputed, with work in proportion to the list, not to the mesh. The normals
-  // it leaves are those Compute gives for the same positions, to the bit. An Update with nothing
-  // computed before computes everything.
+  // triangles that use one of them and the normals of those triangles' vertices (with all
+  // copies of each) are recomputed; blocks of triangles with no listed vertex are passed over
+  // whole. The normals it leaves are those Compute gives for the same positions, to the bit. An
+  // Update with nothing computed before computes everything.
   void Update(std::span<const Vec3> positions, std::span<Vec3> normals,
               std::span<const std::uint32_t> moved);
 
