@@ -6,8 +6,12 @@
 
 namespace sq {
 
+// Bit v as 0 or 1, for tests of several bits at once without a branch each.
+inline std::uint64_t BitOf(const std::uint64_t* words, std::uint32_t v) {
+  return words[v >> 6] >> (v & 63) & 1;
+}
 inline bool HasBit(const std::uint64_t* words, std::uint32_t v) {
-  return (words[v >> 6] >> (v & 63) & 1) != 0;
+  return BitOf(words, v) != 0;
 }
 inline void SetBit(std::uint64_t* words, std::uint32_t v) {
   words[v >> 6] |= std::uint64_t{1} << (v & 63);

@@ -259,7 +259,7 @@ void NormalCalculator::Update(std::span<const Vec3> positions, std::span<Vec3> n
       }
       const std::size_t at = 3 * static_cast<std::size_t>(f);
       // One branch a triangle: the moved ones come in runs, their corners' bits do not.
-      if (!(HasBit(bits, tri[at]) | HasBit(bits, tri[at + 1]) | HasBit(bits, tri[at + 2])))
+      if ((BitOf(bits, tri[at]) | BitOf(bits, tri[at + 1]) | BitOf(bits, tri[at + 2])) == 0)
         continue;
       list[found++] = at;
       for (std::size_t k = at; k < at + 3; ++k) {
