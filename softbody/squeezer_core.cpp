@@ -409,6 +409,8 @@ bool SqueezerCore::UpdateMesh() {
   }
   // Only the records this frame pressed or moved can differ from what the mesh holds (most
   // records of the outer rings end exactly where they were).
+  meshChanged_ = false;
+  if (listed == 0) return true;  // a frame at rest starts no pass at all
   const auto workers = static_cast<std::size_t>(sq::Jobs::WorkerCount());
   if (written_.size() < workers) written_.resize(workers);
   {
